@@ -2,6 +2,7 @@
 
 #include "ax/actions.h"
 #include "ax/tree.h"
+#include "clapper/first.h"
 #include "clapper/windows.h"
 
 namespace clapper {

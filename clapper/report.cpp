@@ -10,8 +10,6 @@
 
 namespace clapper {
 
-RunState state;
-
 void log(const std::string& line) {
   state.steps.push_back(line);
   // Tenths from whole microseconds, halves away from zero; a monotonic

@@ -2,6 +2,7 @@
 
 #include "ax/actions.h"
 #include "ax/tree.h"
+#include "clapper/first.h"
 #include "clapper/focus.h"
 #include "clapper/menu.h"
 #include "clapper/monitor.h"

@@ -38,13 +38,4 @@ struct RunState {
 
 extern RunState state;
 
-// The first element of the list that passes the test, or none.
-template <class Test>
-Element first(const Elements& list, Test test) {
-  for (const Element& element : list) {
-    if (test(element)) return element;
-  }
-  return {};
-}
-
 }  // namespace clapper

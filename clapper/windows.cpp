@@ -1,5 +1,6 @@
 #include "clapper/windows.h"
 
+#include "clapper/first.h"
 #include "clapper/menu.h"
 
 namespace clapper {

@@ -1,16 +1,11 @@
-// platform.h on the simulated desktop, and the test access of sim.h.
+// platform.h on the simulated desktop.
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/sim/default_scenario.h"
 #include "platform/sim/desktop.h"
+#include "platform/sim/loading.h"
 #include "platform/sim/log.h"
-#include "platform/sim/sim.h"
 
 namespace platform::sim {
 
@@ -29,80 +24,6 @@ struct AppHandle {
   std::optional<std::string> bundle;
   std::int32_t pid = 0;
 };
-
-// The one simulated desktop of the process.
-struct World {
-  std::optional<Desktop> desktop;
-  ActionLog log;
-  std::uint64_t generation = 0;
-  bool actionFileChecked = false;
-};
-
-World& world() {
-  static World w;
-  return w;
-}
-
-void writeStats() {
-  World& w = world();
-  if (!w.log.file) return;
-  const std::string line = statsLine();
-  std::fputs(line.c_str(), w.log.file.get());
-  std::fputc('\n', w.log.file.get());
-  std::fflush(w.log.file.get());
-}
-
-void openActionFile(World& w) {
-  if (w.actionFileChecked) return;
-  w.actionFileChecked = true;
-  const char* path = std::getenv("CLAPPER_ACTIONS");
-  if (path == nullptr || *path == '\0') return;
-  w.log.file.reset(std::fopen(path, "a"));
-  if (!w.log.file) {
-    std::fprintf(stderr, "%s: cannot open the actions file: %s\n", path, std::strerror(errno));
-    std::exit(2);
-  }
-  std::atexit(writeStats);
-}
-
-void install(World& w, Scenario scenario) {
-  openActionFile(w);
-  w.desktop = makeDesktop(std::move(scenario));
-  ++w.generation;
-  w.log.lines.clear();
-  w.log.counts = {};
-}
-
-std::string readFile(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) throw LoadError(path + ": cannot read the file: " + std::strerror(errno));
-  std::string text;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
-  if (std::ferror(f.get())) throw LoadError(path + ": cannot read the file: " + std::strerror(errno));
-  return text;
-}
-
-// First use: the scenario of CLAPPER_SCENARIO, or the built-in desktop.
-Desktop& desktop() {
-  World& w = world();
-  if (!w.desktop) {
-    const char* path = std::getenv("CLAPPER_SCENARIO");
-    try {
-      if (path != nullptr && *path != '\0') {
-        install(w, parseScenario(readFile(path), path));
-      } else {
-        install(w, parseScenario(defaultScenario(), "scenarios/default.json"));
-      }
-    } catch (const LoadError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      std::exit(2);
-    }
-  }
-  advanceTo(*w.desktop, w.desktop->now);
-  return *w.desktop;
-}
 
 const Handle* handle(const Element& e) { return static_cast<const Handle*>(e.ref.get()); }
 
@@ -152,19 +73,6 @@ int callOutcome(Desktop& d, const Handle& h) {
 }
 
 }  // namespace
-
-void load(const std::string& text, const std::string& name) { install(world(), parseScenario(text, name)); }
-
-void loadFile(const std::string& path) { install(world(), parseScenario(readFile(path), path)); }
-
-const std::vector<std::string>& actions() { return world().log.lines; }
-
-Counts counts() { return world().log.counts; }
-
-std::string statsLine() {
-  const World& w = world();
-  return statsText(w.log.counts, w.desktop ? w.desktop->now : 0);
-}
 
 }  // namespace platform::sim
 

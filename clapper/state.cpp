@@ -1,0 +1,7 @@
+#include "clapper/state.h"
+
+namespace clapper {
+
+RunState state;
+
+}  // namespace clapper

@@ -1,0 +1,34 @@
+// The one simulated desktop of the process: loading a scenario, and the
+// first use that loads CLAPPER_SCENARIO or the built-in desktop.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/sim/desktop.h"
+#include "platform/sim/log.h"
+
+namespace platform::sim {
+
+// The one simulated desktop of the process.
+struct World {
+  std::optional<Desktop> desktop;
+  ActionLog log;
+  std::uint64_t generation = 0;
+  bool actionFileChecked = false;
+};
+
+World& world();
+
+// Replaces the desktop; the clock, counts and action lines start afresh.
+void install(World& w, Scenario scenario);
+
+// The whole file, or LoadError.
+std::string readFile(const std::string& path);
+
+// The loaded desktop, loading it on first use (exit 2 when it cannot be
+// loaded), with the clock's due effects applied.
+Desktop& desktop();
+
+}  // namespace platform::sim

@@ -1,0 +1,21 @@
+// The test access of sim.h.
+#include "platform/sim/sim.h"
+
+#include "platform/sim/loading.h"
+
+namespace platform::sim {
+
+void load(const std::string& text, const std::string& name) { install(world(), parseScenario(text, name)); }
+
+void loadFile(const std::string& path) { install(world(), parseScenario(readFile(path), path)); }
+
+const std::vector<std::string>& actions() { return world().log.lines; }
+
+Counts counts() { return world().log.counts; }
+
+std::string statsLine() {
+  const World& w = world();
+  return statsText(w.log.counts, w.desktop ? w.desktop->now : 0);
+}
+
+}  // namespace platform::sim
