@@ -6,13 +6,29 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <iterator>
 
 extern char** environ;
 
 namespace opener {
 
 namespace {
+
+const int relayed[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The program that relayed signals go to; 0 while none runs.
+std::atomic<pid_t> target{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free, "read inside a signal handler");
+
+void relay(int signal) {
+  const int saved = errno;
+  const pid_t pid = target.load();
+  if (pid > 0) kill(pid, signal);
+  errno = saved;
+}
 
 struct FileActions {
   posix_spawn_file_actions_t actions;
@@ -23,6 +39,32 @@ struct FileActions {
   ~FileActions() {
     if (ready) posix_spawn_file_actions_destroy(&actions);
   }
+};
+
+struct SpawnAttr {
+  posix_spawnattr_t attr;
+  bool ready = posix_spawnattr_init(&attr) == 0;
+  SpawnAttr() = default;
+  SpawnAttr(const SpawnAttr&) = delete;
+  SpawnAttr& operator=(const SpawnAttr&) = delete;
+  ~SpawnAttr() {
+    if (ready) posix_spawnattr_destroy(&attr);
+  }
+};
+
+// Holds the relayed signals back from the moment the handlers go in until
+// the started program's pid is known; what arrived meanwhile is relayed then.
+struct HeldSignals {
+  sigset_t held;
+  sigset_t before;
+  HeldSignals() {
+    sigemptyset(&held);
+    for (int s : relayed) sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &before);
+  }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &before, nullptr); }
 };
 
 bool toNull(FileActions& fa, int fd, int flags) {
@@ -51,12 +93,49 @@ std::optional<pid_t> spawn(const std::string& path, const std::vector<std::strin
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  HeldSignals hold;
+  // A signal ignored when this process started stays ignored, here and in
+  // the program, as exec would leave it; the others are relayed.
+  struct sigaction earlier[std::size(relayed)] = {};
+  sigset_t reset;
+  sigemptyset(&reset);
+  for (size_t i = 0; i < std::size(relayed); ++i) {
+    sigaction(relayed[i], nullptr, &earlier[i]);
+    if (earlier[i].sa_handler != SIG_IGN) sigaddset(&reset, relayed[i]);
+  }
+  // The program starts with default handlers and the mask this process had.
+  SpawnAttr sa;
+  if (!sa.ready || posix_spawnattr_setsigdefault(&sa.attr, &reset) != 0 ||
+      posix_spawnattr_setsigmask(&sa.attr, &hold.before) != 0 ||
+      posix_spawnattr_setflags(&sa.attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) != 0) {
+    return std::nullopt;
+  }
+
+  struct sigaction relaying {};
+  relaying.sa_handler = relay;
+  sigemptyset(&relaying.sa_mask);
+  relaying.sa_flags = SA_RESTART;
+  for (int s : relayed) {
+    if (sigismember(&reset, s)) sigaction(s, &relaying, nullptr);
+  }
   pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), &fa.actions, nullptr, argv.data(), environ) != 0) return std::nullopt;
+  if (posix_spawn(&pid, path.c_str(), &fa.actions, &sa.attr, argv.data(), environ) != 0) {
+    // Nothing runs to relay to: the signals act on this process as before.
+    for (size_t i = 0; i < std::size(relayed); ++i) sigaction(relayed[i], &earlier[i], nullptr);
+    return std::nullopt;
+  }
+  target.store(pid);
   return pid;
 }
 
 std::optional<int> waitExit(pid_t pid) {
+  // Wait for the end without reaping: until the pid is reaped it cannot be
+  // reused, so a signal relayed meanwhile cannot reach another process.
+  siginfo_t info{};
+  while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  }
+  // From here on, relayed signals are dropped: the program has ended.
+  target.store(0);
   int status = 0;
   for (;;) {
     pid_t r = waitpid(pid, &status, 0);

@@ -17,11 +17,13 @@ bool isExecutableFile(const std::string& path);
 
 // Starts the program at path (no search, no shell) with args as argv[1..],
 // inheriting the environment and working directory. Nothing when it cannot start.
+// From then on SIGTERM, SIGINT and SIGHUP sent to this process go on to the
+// program instead, unless this process started with them ignored.
 std::optional<pid_t> spawn(const std::string& path, const std::vector<std::string>& args, Input input);
 
 // Blocks until pid has ended and gives the status to pass on: its exit
 // status, or the number of the signal that ended it. Nothing when the
-// status cannot be had.
+// status cannot be had. Signals relayed after its end are dropped.
 std::optional<int> waitExit(pid_t pid);
 
 }  // namespace opener

@@ -2,6 +2,7 @@
 
 #include "alert.h"
 #include "launch.h"
+#include "start.h"
 
 // Fixed when built, so nothing at run time can choose the program started.
 #ifndef OPENER_ENGINE_PATH
@@ -15,6 +16,7 @@
 #endif
 
 int main() {
+  opener::prepareProcess();
   const std::string engine = OPENER_ENGINE_PATH;
   const std::string title = "Ориксан за DaVinci";
   const std::string notInstalled =

@@ -103,9 +103,16 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs opener with args, the typed-ahead text on its standard input, its
+// How opener's parent left it: signals ignored, standard streams closed.
+struct Start {
+  std::vector<std::string> args;
+  std::vector<int> ignored;
+  bool streamsClosed = false;
+};
+
+// Starts opener with args, the typed-ahead text on its standard input, its
 // outputs captured, a marker in its environment and workDir as its directory.
-Outcome runOpener(const std::vector<std::string>& args = {}) {
+pid_t startOpener(const Start& start = {}) {
   spit(fakes / "input", typedAhead, fs::perms::owner_read | fs::perms::owner_write);
   const fs::path out = fakes / "opener.out", err = fakes / "opener.err";
   pid_t pid = fork();
@@ -115,22 +122,42 @@ Outcome runOpener(const std::vector<std::string>& args = {}) {
     int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
     if (chdir(workDir.c_str()) != 0 || setenv("OPENER_TEST_MARK", "inherited", 1) != 0) _exit(127);
+    for (int s : start.ignored) signal(s, SIG_IGN);
+    if (start.streamsClosed) {
+      for (int fd = 0; fd <= 2; ++fd) close(fd);
+    }
     std::vector<std::string> words{OPENER_UNDER_TEST};
-    words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.end(), start.args.begin(), start.args.end());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
-  Outcome run;
   EXPECT_GT(pid, 0);
+  return pid;
+}
+
+Start ignoring(int signal) {
+  Start start;
+  start.ignored = {signal};
+  return start;
+}
+
+Outcome awaitOpener(pid_t pid) {
+  Outcome run;
   if (pid > 0) {
     EXPECT_EQ(waitpid(pid, &run.status, 0), pid);
   }
-  run.out = slurp(out).value_or("?");
-  run.err = slurp(err).value_or("?");
+  run.out = slurp(fakes / "opener.out").value_or("?");
+  run.err = slurp(fakes / "opener.err").value_or("?");
   return run;
+}
+
+Outcome runOpener(const std::vector<std::string>& args = {}) {
+  Start start;
+  start.args = args;
+  return awaitOpener(startOpener(start));
 }
 
 void expectExit(const Outcome& run, int code) {
@@ -250,6 +277,114 @@ TEST(Opener, EngineStreamsAreOnTheNullDevice) {
   EXPECT_EQ(slurp(rec / "engine.streams"), "0 null\n1 null\n2 null\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
+}
+
+// The ending of a fake that waits up to ten seconds, notes each of the
+// three signals it receives and ends with 40, 41 or 42 for TERM, INT or HUP.
+// A signal it started with ignored cannot be trapped, so it passes unnoticed.
+std::string signalNoter(const std::string& name) {
+  const std::string noted = quoted(rec / (name + ".signals"));
+  const std::string pid = quoted(rec / (name + ".pid"));
+  std::string script;
+  for (auto [sig, code] : {std::pair{"TERM", 40}, std::pair{"INT", 41}, std::pair{"HUP", 42}}) {
+    script += std::string("trap 'echo ") + sig + " >> " + noted + "; kill $sleeper; exit " + std::to_string(code) +
+              "' " + sig + "\n";
+  }
+  script += "sleep 10 & sleeper=$!\n";
+  // Written last and whole, so that the test signals only once the traps are set.
+  script += "echo $$ > " + pid + ".new && mv " + pid + ".new " + pid + "\n";
+  script += "wait $sleeper\necho none >> " + noted + "\nexit 0";
+  return script;
+}
+
+// The pid that the fake wrote once ready, or 0 after ten seconds without it.
+pid_t readyPid(const std::string& name) {
+  for (int i = 0; i < 1000; ++i) {
+    if (auto text = slurp(rec / (name + ".pid")); text && !text->empty()) return std::stoi(*text);
+    usleep(10000);
+  }
+  return 0;
+}
+
+struct Relayed {
+  const char* name;
+  int signal;
+  int status;  // what the fake engine ends with on that signal
+};
+
+const Relayed relayedSignals[] = {{"TERM", SIGTERM, 40}, {"INT", SIGINT, 41}, {"HUP", SIGHUP, 42}};
+
+void PrintTo(const Relayed& r, std::ostream* os) { *os << r.name; }
+
+class SignalToOpener : public testing::TestWithParam<Relayed> {};
+
+TEST_P(SignalToOpener, GoesOnToTheEngineWhoseStatusOpenerEndsWith) {
+  freshFakes();
+  placeEngine(signalNoter("engine"));
+
+  pid_t pid = startOpener();
+  ASSERT_NE(readyPid("engine"), 0) << "engine never got ready";
+  kill(pid, GetParam().signal);
+  Outcome run = awaitOpener(pid);
+
+  expectExit(run, GetParam().status);
+  EXPECT_EQ(slurp(rec / "engine.signals"), std::string(GetParam().name) + "\n");
+}
+
+TEST_P(SignalToOpener, GoesOnToOsascriptWhileTheAlertShows) {
+  freshFakes();
+  placeOsascript(signalNoter("osascript"));
+
+  pid_t pid = startOpener();
+  ASSERT_NE(readyPid("osascript"), 0) << "osascript never got ready";
+  kill(pid, GetParam().signal);
+  Outcome run = awaitOpener(pid);
+
+  expectExit(run, 1);
+  EXPECT_EQ(slurp(rec / "osascript.signals"), std::string(GetParam().name) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Opener, SignalToOpener, testing::ValuesIn(relayedSignals),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// As under nohup: the hangup that opener ignores is neither relayed nor
+// restored for the engine, which ignores it too.
+TEST(Opener, ASignalIgnoredAtStartStaysIgnoredForBoth) {
+  freshFakes();
+  placeEngine(signalNoter("engine"));
+
+  pid_t pid = startOpener(ignoring(SIGHUP));
+  pid_t enginePid = readyPid("engine");
+  ASSERT_NE(enginePid, 0) << "engine never got ready";
+  kill(pid, SIGHUP);
+  kill(enginePid, SIGHUP);
+  kill(pid, SIGTERM);
+  Outcome run = awaitOpener(pid);
+
+  expectExit(run, 40);
+  EXPECT_EQ(slurp(rec / "engine.signals"), "TERM\n");
+}
+
+// With SIGCHLD ignored the system would reap the engine and the wait fail.
+TEST(Opener, AnInheritedIgnoredChildSignalDoesNotLoseTheStatus) {
+  freshFakes();
+  placeEngine("exit 3");
+
+  Outcome run = awaitOpener(startOpener(ignoring(SIGCHLD)));
+
+  expectExit(run, 3);
+}
+
+TEST(Opener, ClosedStandardStreamsAreReopenedOnTheNullDevice) {
+  freshFakes();
+  placeOsascript("exit 0");
+
+  Start start;
+  start.streamsClosed = true;
+  Outcome run = awaitOpener(startOpener(start));
+
+  expectExit(run, 1);
+  EXPECT_EQ(slurp(rec / "osascript.streams"), "0 null\n1 null\n2 null\n");
 }
 
 }  // namespace
