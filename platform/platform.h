@@ -3,6 +3,7 @@
 // simulated desktop of every other build and of every test).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -58,6 +59,19 @@ int performAction(const Element& element, const std::string& action);
 Element createApplication(std::int32_t pid);
 int setMessagingTimeout(const Element& element, float seconds);
 bool same(const Element& a, const Element& b);
+// Agrees with same(): elements that are the same hash alike, so that
+// identity over many elements needs no comparison of every pair.
+std::size_t hash(const Element& element);
+
+// The names of an element's attributes, or of its actions, in the order the
+// element lists them; the error code of the call, and no names on failure.
+// Like a read, each is a call into the application.
+struct Names {
+  int error = error::success;
+  std::vector<std::string> names;
+};
+Names attributeNames(const Element& element);
+Names actionNames(const Element& element);
 
 bool isTrusted(bool prompt);
 
@@ -78,6 +92,9 @@ constexpr std::uint64_t shiftFlag = 0x20000;
 // flags are replaced by that value; without, they stay as created.
 // Returns false when the event could not be created (nothing was posted).
 bool postKey(std::int32_t pid, std::uint16_t code, bool down, std::optional<std::uint64_t> flags);
+
+// The operating system's name and version, for the record of a capture.
+std::string systemVersion();
 
 // Monotonic clock and sleep, in microseconds. All waiting goes through
 // these two, so that the simulated desktop can run on virtual time.

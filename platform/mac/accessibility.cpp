@@ -51,6 +51,37 @@ bool same(const Element& a, const Element& b) {
   return CFEqual(a.ref.get(), b.ref.get());
 }
 
+std::size_t hash(const Element& element) {
+  // CFHash agrees with CFEqual, as same() needs; it takes no null either.
+  if (!element) return 0;
+  return static_cast<std::size_t>(CFHash(element.ref.get()));
+}
+
+// AXUIElementCopyAttributeNames and AXUIElementCopyActionNames share one shape:
+// an array of strings, owned by the caller.
+static Names names(AXError (*copy)(AXUIElementRef, CFArrayRef*), const Element& element) {
+  const AXUIElementRef ref = axElement(element);
+  if (ref == nullptr) return Names{error::illegalArgument, {}};
+  CFArrayRef out = nullptr;
+  const AXError result = copy(ref, &out);
+  Owned<CFArrayRef> list(out);
+  if (result != kAXErrorSuccess) return Names{static_cast<int>(result), {}};
+  Names found;
+  if (!list) return found;
+  const CFIndex count = CFArrayGetCount(list.get());
+  for (CFIndex i = 0; i < count; ++i) {
+    // Borrowed from the array, which the holder above releases.
+    const CFTypeRef item = CFArrayGetValueAtIndex(list.get(), i);
+    if (item != nullptr && CFGetTypeID(item) == CFStringGetTypeID())
+      found.names.push_back(utf8(static_cast<CFStringRef>(item)));
+  }
+  return found;
+}
+
+Names attributeNames(const Element& element) { return names(AXUIElementCopyAttributeNames, element); }
+
+Names actionNames(const Element& element) { return names(AXUIElementCopyActionNames, element); }
+
 bool isTrusted(bool prompt) {
   const void* keys[] = {kAXTrustedCheckOptionPrompt};
   const void* values[] = {prompt ? kCFBooleanTrue : kCFBooleanFalse};

@@ -62,4 +62,12 @@ bool activate(const Application& app, unsigned options) {
   }
 }
 
+std::string systemVersion() {
+  @autoreleasepool {
+    // For people, not for parsing: "Version 14.5 (Build 23F79)".
+    NSString* version = [NSProcessInfo processInfo].operatingSystemVersionString;
+    return "macOS " + utf8((__bridge CFStringRef)version);
+  }
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/sim/desktop.h"
 #include "platform/sim/loading.h"
@@ -151,6 +152,46 @@ bool same(const Element& a, const Element& b) {
   if (x == nullptr || y == nullptr || x->generation != y->generation) return false;
   return x->node >= 0 ? x->node == y->node : y->node < 0 && x->pid == y->pid;
 }
+
+std::size_t hash(const Element& element) {
+  desktop();
+  const Handle* h = handle(element);
+  if (h == nullptr) return 0;
+  // What same() compares: the node, or for no node the pid; and the desktop.
+  const std::uint64_t who = h->node >= 0 ? static_cast<std::uint64_t>(h->node)
+                                         : (std::uint64_t{1} << 63) | static_cast<std::uint32_t>(h->pid);
+  return std::hash<std::uint64_t>{}(who ^ (h->generation * 0x9E3779B97F4A7C15ull));
+}
+
+// Names are asked of the application as reads are: they wait out hangs, take
+// the latency and fail on gone elements, but they are no attribute reads and
+// are not counted as such.
+template <class List>
+Names names(const Element& element, List list) {
+  Desktop& d = desktop();
+  World& w = world();
+  const Handle* h = handle(element);
+  if (h == nullptr) return {error::illegalArgument, {}};
+  if (h->generation != w.generation) return {error::invalidElement, {}};
+  if (const int outcome = callOutcome(d, *h)) return {outcome, {}};
+  return {error::success, list(d.scenario, d.scenario.nodes[static_cast<size_t>(h->node)])};
+}
+
+Names attributeNames(const Element& element) {
+  // The node's own keys, in the order of the file (and of later additions).
+  return names(element, [](const Scenario& s, const Node& n) {
+    std::vector<std::string> out;
+    out.reserve(n.attributes.size());
+    for (const auto& [name, value] : n.attributes) out.push_back(s.attributeNames[static_cast<size_t>(name)]);
+    return out;
+  });
+}
+
+Names actionNames(const Element& element) {
+  return names(element, [](const Scenario&, const Node& n) { return n.actions; });
+}
+
+std::string systemVersion() { return "simulated desktop"; }
 
 bool isTrusted(bool prompt) {
   Desktop& d = desktop();

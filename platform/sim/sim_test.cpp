@@ -87,6 +87,53 @@ TEST(Identity, NodesNotHandlesDecide) {
   EXPECT_FALSE(same(a1, Element{}));
 }
 
+TEST(Names, AreTheNodesOwnKeysInOrderAndItsActions) {
+  const Element app = desktop(R"({"AXTitle": "t", "AXRole": "AXApplication", "AXZ": {"error": -25204},
+      "AXChildren": [{"id": "b", "AXRole": "AXButton", "actions": ["AXPress", "AXShowMenu"]}, {"id": "c"}]})",
+                              R"([{"on": {"at": 1}, "do": [{"set": "b", "attr": "AXEnabled", "value": true}]}])");
+  const Names attributes = attributeNames(app);
+  EXPECT_EQ(attributes.error, error::success);
+  EXPECT_EQ(attributes.names, (std::vector<std::string>{"AXTitle", "AXRole", "AXZ", "AXChildren"}));
+  EXPECT_EQ(actionNames(app).names, std::vector<std::string>{"AXPress"}) << "the default";
+  const Element b = child(app, 0);
+  EXPECT_EQ(actionNames(b).names, (std::vector<std::string>{"AXPress", "AXShowMenu"}));
+  EXPECT_EQ(attributeNames(child(app, 1)).names, std::vector<std::string>{}) << "the id is no attribute";
+  platform::sleep(1 * s);
+  EXPECT_EQ(attributeNames(b).names, (std::vector<std::string>{"AXRole", "AXEnabled"})) << "a set adds at the end";
+  EXPECT_EQ(sim::counts().reads, 2) << "names are no attribute reads";
+  EXPECT_EQ(actions(), std::vector<std::string>{});
+}
+
+TEST(Names, FailAsAReadDoes) {
+  load(R"({"latency": 0.1, "apps": [{"pid": 7, "ui": {"AXRole": "AXApplication",
+      "AXWindows": [{"id": "w", "AXRole": "AXWindow"}]}}],
+      "rules": [{"on": {"at": 1}, "do": [{"close": "w"}]}, {"on": {"at": 2}, "do": [{"hang": 10}]}]})");
+  const Element app = createApplication(7);
+  const Element w = child(app, 0, "AXWindows");
+  EXPECT_EQ(now(), 100'000);
+  EXPECT_EQ(attributeNames(w).names, std::vector<std::string>{"AXRole"});
+  EXPECT_EQ(now(), 200'000) << "the latency";
+  platform::sleep(1 * s - now());
+  EXPECT_EQ(attributeNames(w).error, error::invalidElement);
+  EXPECT_EQ(actionNames(w).error, error::invalidElement);
+  EXPECT_TRUE(actionNames(w).names.empty());
+  platform::sleep(2 * s - now());
+  setMessagingTimeout(app, 1.0f);
+  const std::int64_t start = now();
+  EXPECT_EQ(actionNames(app).error, error::cannotComplete);
+  EXPECT_EQ(now(), start + 1 * s) << "the element's messaging timeout";
+  EXPECT_EQ(attributeNames(Element{}).error, error::illegalArgument);
+  EXPECT_EQ(attributeNames(createApplication(99)).error, error::cannotComplete) << "a pid no app has";
+}
+
+TEST(Identity, HashAgreesWithSame) {
+  const Element app = desktop(R"({"AXChildren": [{"id": "a"}, {"id": "b"}, {"ref": "a"}]})");
+  EXPECT_EQ(platform::hash(child(app, 0)), platform::hash(child(app, 2)));
+  EXPECT_NE(platform::hash(child(app, 0)), platform::hash(child(app, 1)));
+  EXPECT_EQ(platform::hash(createApplication(99)), platform::hash(createApplication(99)));
+  EXPECT_NE(platform::hash(createApplication(99)), platform::hash(createApplication(98)));
+}
+
 TEST(Apps, WorkspaceListsAppsInOrder) {
   load(R"({"apps": [{"bundle": "com.apple.finder", "pid": 101}, {"bundle": null, "pid": 5},
                     {"pid": 4242, "bundle": "com.adobe.PremierePro.25"}]})");
