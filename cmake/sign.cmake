@@ -1,11 +1,13 @@
 # sign_program(target): on Apple, signs the program after linking.
 set(CODESIGN_IDENTITY "-" CACHE STRING "Identity that signs the programs on Apple (- is ad hoc)")
+if(APPLE)
+  find_program(CODESIGN codesign REQUIRED)
+endif()
 
 function(sign_program target)
   if(NOT APPLE)
     return()
   endif()
-  find_program(CODESIGN codesign REQUIRED)
   # Hardened runtime, no entitlements: the programs ask for no exception.
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${CODESIGN}" --force --options runtime
