@@ -1,0 +1,16 @@
+# SANITIZE: the whole build with AddressSanitizer (LeakSanitizer included) and
+# UndefinedBehaviorSanitizer. Nothing recovers, and every program aborts at the
+# first finding, so a test sees it also in a child it runs: as a death by
+# signal, never as an exit status a program could have chosen itself.
+option(SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(SANITIZE)
+  set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
+  add_compile_options(${sanitizers} -fno-omit-frame-pointer)
+  add_link_options(${sanitizers})
+  # The options are compiled into every program, so that they hold however a
+  # program is started; ASAN_OPTIONS and UBSAN_OPTIONS still override them.
+  add_library(sanitizer-defaults STATIC ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
+  link_libraries(sanitizer-defaults)
+  # Nothing refers to the defaults but the runtime, weakly: pull them in.
+  add_link_options(-Wl,--undefined=__asan_default_options -Wl,--undefined=__ubsan_default_options)
+endif()
