@@ -62,6 +62,41 @@ void DefaultRun(benchmark::State& bench) {
 }
 BENCHMARK(DefaultRun)->Unit(benchmark::kMicrosecond);
 
+// The whole run of a scenario file up to the report, which would end the
+// process: a run that never settles (a progress window stays open for the
+// whole settle wait, so every poll examines it), and a Japanese Premiere.
+void ScenarioRun(benchmark::State& bench, const char* path, std::vector<std::string> args, bool succeeds) {
+  const std::string scenario = slurp(path);
+  std::int64_t reads = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    platform::sim::load(scenario, path);
+    state = RunState{};
+    bench.ResumeTiming();
+    start();
+    checkTrust();
+    locatePremiere();
+    Element syncItem = lookupSync();
+    readOptions(args);
+    if (state.selectAll) selectAllFirst();
+    openDialog(syncItem);
+    driveDialog();
+    bool settled = ax::wait(900.0, settleCheck);
+    Element deselect = shortcut(true);
+    if (settled && deselect && state.alertText.empty()) ax::press(deselect);
+    if (succeeds != (settled && deselect && state.alertText.empty())) bench.SkipWithError("unexpected outcome");
+    reads = platform::sim::counts().reads;
+  }
+  bench.counters["reads"] = static_cast<double>(reads);
+  peakResidentSize(bench);
+}
+BENCHMARK_CAPTURE(ScenarioRun, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",
+                  std::vector<std::string>{"Seq", "--select-all"}, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScenarioRun, Japanese, SCENARIO_DIR "/lang-japanese.json",
+                  std::vector<std::string>{"シーケンス 01", "--select-all"}, true)
+    ->Unit(benchmark::kMicrosecond);
+
 // n JSON texts made by item(0) ... item(n - 1), joined by commas.
 template <class Item>
 std::string joined(int n, Item item) {
