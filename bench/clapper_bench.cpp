@@ -6,12 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "ax/actions.h"
 #include "ax/tree.h"
 #include "clapper/menu.h"
-#include "clapper/monitor.h"
+#include "clapper/premiere.h"
 #include "clapper/run.h"
-#include "clapper/shortcut.h"
 #include "platform/sim/sim.h"
 
 namespace {
@@ -31,41 +29,11 @@ void peakResidentSize(benchmark::State& state) {
   state.counters["peakKiB"] = static_cast<double>(usage.ru_maxrss);
 }
 
-// The phases of the default run with --select-all, up to the Deselect All
-// press; only the report, which ends the process, is left out.
-void DefaultRun(benchmark::State& bench) {
-  const std::string scenario = slurp(DEFAULT_SCENARIO);
-  std::int64_t reads = 0;
-  for (auto _ : bench) {
-    bench.PauseTiming();
-    platform::sim::load(scenario, DEFAULT_SCENARIO);
-    state = RunState{};
-    bench.ResumeTiming();
-    start();
-    checkTrust();
-    locatePremiere();
-    Element syncItem = lookupSync();
-    readOptions({"Sequence 01", "--select-all"});
-    selectAllFirst();
-    openDialog(syncItem);
-    driveDialog();
-    bool settled = ax::wait(900.0, settleCheck);
-    Element deselect = shortcut(true);
-    if (!settled || !deselect || !state.alertText.empty()) bench.SkipWithError("the default run did not succeed");
-    ax::press(deselect);
-    reads = platform::sim::counts().reads;
-  }
-  bench.counters["reads"] = static_cast<double>(reads);
-  bench.counters["perRead"] = benchmark::Counter(static_cast<double>(reads) * static_cast<double>(bench.iterations()),
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  peakResidentSize(bench);
-}
-BENCHMARK(DefaultRun)->Unit(benchmark::kMicrosecond);
-
-// The whole run of a scenario file up to the report, which would end the
-// process: a run that never settles (a progress window stays open for the
-// whole settle wait, so every poll examines it), and a Japanese Premiere.
-void ScenarioRun(benchmark::State& bench, const char* path, std::vector<std::string> args, bool succeeds) {
+// The phases of a run, up to the Deselect All press on success; only the
+// report, which ends the process, is left out. Runs: the default run with
+// --select-all; one that never settles (a progress window stays open for the
+// whole settle wait, so every poll examines it); a Japanese Premiere.
+void Run(benchmark::State& bench, const char* path, std::vector<std::string> args, bool succeeds) {
   const std::string scenario = slurp(path);
   std::int64_t reads = 0;
   for (auto _ : bench) {
@@ -81,19 +49,20 @@ void ScenarioRun(benchmark::State& bench, const char* path, std::vector<std::str
     if (state.selectAll) selectAllFirst();
     openDialog(syncItem);
     driveDialog();
-    bool settled = ax::wait(900.0, settleCheck);
-    Element deselect = shortcut(true);
-    if (settled && deselect && state.alertText.empty()) ax::press(deselect);
-    if (succeeds != (settled && deselect && state.alertText.empty())) bench.SkipWithError("unexpected outcome");
+    if (conclude().ok != succeeds) bench.SkipWithError("the run ended otherwise than it should");
     reads = platform::sim::counts().reads;
   }
   bench.counters["reads"] = static_cast<double>(reads);
+  bench.counters["perRead"] = benchmark::Counter(static_cast<double>(reads) * static_cast<double>(bench.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   peakResidentSize(bench);
 }
-BENCHMARK_CAPTURE(ScenarioRun, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",
+BENCHMARK_CAPTURE(Run, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"}, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Run, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",
                   std::vector<std::string>{"Seq", "--select-all"}, false)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ScenarioRun, Japanese, SCENARIO_DIR "/lang-japanese.json",
+BENCHMARK_CAPTURE(Run, Japanese, SCENARIO_DIR "/lang-japanese.json",
                   std::vector<std::string>{"シーケンス 01", "--select-all"}, true)
     ->Unit(benchmark::kMicrosecond);
 

@@ -4,19 +4,15 @@
 
 #include "ax/actions.h"
 #include "clapper/menu.h"
+#include "clapper/premiere.h"
 #include "clapper/report.h"
 
 namespace clapper {
 
-const std::vector<std::string> windowMenuNames = {"Window", "Fenster", "Fenêtre", "Ventana", "Finestra", "Janela"};
-
-constexpr std::int64_t focusPause = 300'000;
-
-const std::vector<std::string> timelinesTitles = {"Timelines", "Timeline"};
-
 static bool isTimelines(const MenuEntry& entry, const std::string& title) {
   if (sameAsAny(title, timelinesTitles)) return true;
-  return sameAsAny(entry.menu, windowMenuNames) && startsWith(title, "Timeline");
+  // The prefix first: it rules out nearly every entry without normalizing its menu's title.
+  return startsWith(title, timelinePrefix) && sameAsAny(entry.menu, windowMenuNames);
 }
 
 void focusTimeline() {
@@ -30,7 +26,7 @@ void focusTimeline() {
       // An empty name is no sequence: no untitled line is taken for it.
       if (state.sequence.empty()) continue;
       std::string name = ax::title(line);
-      if (same(name, state.sequence)) found.emplace_back(line, std::move(name));
+      if (sameText(name, state.sequence)) found.emplace_back(line, std::move(name));
     }
     if (found.size() == 1) {
       log("focus " + title + " → " + found.front().second);

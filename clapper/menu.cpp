@@ -1,10 +1,9 @@
 #include "clapper/menu.h"
 
+#include "clapper/premiere.h"
 #include "clapper/report.h"
 
 namespace clapper {
-
-const std::vector<std::string> clipMenuNames = {"Clip", "Clips", "Clip ", "Klip", "クリップ", "클립", "剪辑"};
 
 std::vector<MenuEntry> menuItems() {
   std::vector<MenuEntry> entries;
@@ -37,7 +36,7 @@ Element findSync() {
   for (const MenuEntry& candidate : candidates) {
     std::string line = "menu " + candidate.menu + " → " + ax::title(candidate.item);
     if (!ax::enabled(candidate.item)) line += " (disabled)";
-    if (state.steps.empty() || !same(state.steps.back(), line)) log(line);
+    if (state.steps.empty() || !sameText(state.steps.back(), line)) log(line);
   }
   for (const MenuEntry& candidate : candidates) {
     if (sameAsAny(candidate.menu, clipMenuNames)) return candidate.item;

@@ -21,6 +21,4 @@ bool matches(const std::string& title);
 // The Synchronize item, preferring one in the Clip menu; logs each candidate.
 Element findSync();
 
-extern const std::vector<std::string> clipMenuNames;
-
 }  // namespace clapper

@@ -3,15 +3,10 @@
 #include "ax/actions.h"
 #include "ax/tree.h"
 #include "clapper/first.h"
+#include "clapper/premiere.h"
 #include "clapper/windows.h"
 
 namespace clapper {
-
-const std::vector<std::string> dialogSubroles = {"AXDialog", "AXSystemDialog", "AXFloatingDialog"};
-
-const char* const errorPattern =
-    "(fail|could not|cannot|unable|не мож|fehl|konnte nicht|impossib|échec|error|no se ha podido|no se pudo|"
-    "não foi possível|не удалось|ошибк|できません|失敗|エラー|할 수 없|실패|无法|失败|錯誤)";
 
 bool blocking(const Element& window) {
   std::string subrole = ax::str(window, "AXSubrole");
@@ -61,10 +56,9 @@ bool settleCheck() {
     if (isNew(window) && blocking(window)) blockers.push_back(window);
   }
   if (blockers.empty()) return true;
-  const Pattern error = compile(errorPattern);
   for (const Element& window : blockers) {
     std::string text = alertTextOf(window);
-    if (!search(error, text)) continue;
+    if (!search(errorPattern(), text)) continue;
     state.alertText = text;
     state.dump.clear();
     ax::describe(window, state.dump);

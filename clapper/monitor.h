@@ -8,9 +8,6 @@
 
 namespace clapper {
 
-extern const std::vector<std::string> dialogSubroles;
-extern const char* const errorPattern;
-
 // A dialog by subrole, modal, or holding a progress or busy indicator within six levels.
 bool blocking(const Element& window);
 // The static texts of a window's tree, joined by one blank.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "clapper/premiere.h"
 #include "clapper/test_run.h"
 
 namespace clapper {
@@ -84,7 +85,7 @@ TEST(SettleCheck, AnAlertWithoutAButtonGetsReturn) {
 }
 
 TEST(ErrorPattern, MatchesFragmentsInAnyCase) {
-  Pattern error = compile(errorPattern);
+  const Pattern& error = errorPattern();
   for (const char* text : {"ERROR", "Failure", "Ошибка", "Échec de la synchronisation", "konnte nicht",
                            "同期に失敗しました", "동기화할 수 없습니다"}) {
     EXPECT_TRUE(search(error, text)) << text;

@@ -6,21 +6,12 @@
 #include "clapper/focus.h"
 #include "clapper/menu.h"
 #include "clapper/monitor.h"
+#include "clapper/premiere.h"
 #include "clapper/report.h"
 #include "clapper/shortcut.h"
 #include "clapper/windows.h"
 
 namespace clapper {
-
-const char* const syncPattern = "^(Synchroni|Sincroni|Synchronis|Synchronizuj|Synkroni|Синхрон|同期|동기화|同步)";
-const char* const audioPattern = "^(Audio|Áudio|Аудио|オーディオ|오디오|音频)";
-
-constexpr const char* premierePrefix = "com.adobe.PremierePro";
-
-// Fixed pauses, in microseconds, for Premiere to follow what was done.
-constexpr std::int64_t afterSelectAll = 400'000;
-constexpr std::int64_t afterAudio = 200'000;
-constexpr std::int64_t afterConfirm = 1'000'000;
 
 void start() {
   state.steps.clear();
@@ -45,7 +36,7 @@ void locatePremiere() {
   if (!premiere) finish(false, "premiere", "Premiere не е отворен.");
   state.pid = platform::processIdentifier(*premiere);
   state.app = platform::createApplication(state.pid);
-  platform::setMessagingTimeout(state.app, 3.0f);
+  platform::setMessagingTimeout(state.app, messagingTimeout);
   platform::activate(*premiere, platform::activateIgnoringOtherApps);
   log("premiere " + platform::bundleIdentifier(*premiere).value_or("") + " pid " + std::to_string(state.pid));
 }
@@ -74,7 +65,7 @@ void deselectOnly() {
   Element item = shortcut(true);
   if (!item) finish(false, "select", "В менюто на Premiere няма Deselect All.");
   if (!ax::enabled(item)) focusTimeline();
-  if (ax::wait(1.5, [&] { return ax::enabled(item); })) {
+  if (ax::wait(deselectEnableWait, [&] { return ax::enabled(item); })) {
     log("deselect " + ax::title(item));
     ax::press(item);
   } else {
@@ -94,11 +85,11 @@ void selectAllFirst() {
 
 void openDialog(Element& syncItem) {
   state.box = {};
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    double enableTime = 0.3;
+  for (int attempt = 0; attempt < openAttempts; ++attempt) {
+    double enableTime = firstEnableWait;
     if (attempt > 0) {
       focusTimeline();
-      enableTime = 2.5;
+      enableTime = laterEnableWait;
     }
     bool ready = ax::wait(enableTime, [&] {
       Element fresh = findSync();
@@ -106,12 +97,13 @@ void openDialog(Element& syncItem) {
     });
     if (Element fresh = findSync()) syncItem = fresh;
     const std::string prefix = "attempt " + std::to_string(attempt);
-    if (!ready && attempt < 2) {
+    const bool last = attempt == openAttempts - 1;
+    if (!ready && !last) {
       log(prefix + ": disabled");
       continue;
     }
     ax::press(syncItem);
-    if (ax::wait(3.0, [] { return bool(dialog()); })) {
+    if (ax::wait(dialogOpenWait, [] { return bool(dialog()); })) {
       state.box = dialog();
       break;
     }
@@ -127,9 +119,6 @@ static bool isAudio(const Element& control) {
   if (r != "AXRadioButton" && r != "AXCheckBox" && r != "AXButton") return false;
   return search(state.audioName, ax::label(control));
 }
-
-// Latin OK, Cyrillic ОК, and Ok.
-const std::vector<std::string> confirmLabels = {"OK", "ОК", "Ok"};
 
 static bool isConfirm(const Element& control) {
   return ax::role(control) == "AXButton" && sameAsAny(ax::label(control), confirmLabels);
@@ -166,7 +155,7 @@ void driveDialog() {
   platform::sleep(afterConfirm);
 
   state.busy = 0;
-  bool closed = ax::wait(5.0, [] {
+  bool closed = ax::wait(dialogCloseWait, [] {
     std::optional<Elements> list = ax::windowList(state.app);
     if (!list) {
       ++state.busy;
@@ -177,28 +166,35 @@ void driveDialog() {
   if (!closed) finish(false, "timeout", "Прозорецът на Synchronize не се затвори.");
 }
 
-void complete() {
+Outcome conclude() {
   state.alertText = "";
-  state.settled = ax::wait(900.0, settleCheck);
+  state.settled = ax::wait(settleWait, settleCheck);
   if (state.busy > 0) log("busy " + std::to_string(state.busy));
-  if (!state.alertText.empty()) finish(false, "failed", state.alertText);
+  if (!state.alertText.empty()) return {false, "failed", state.alertText};
   if (!state.settled) {
     for (const Element& window : ax::windows(state.app)) {
       if (!isNew(window)) continue;
-      // Read in the order of the line: the reads of one expression have none.
+      // One statement per read: C++ leaves the order in which the operands of
+      // one expression are evaluated unspecified, and the reads must come in
+      // the order of the line.
       const std::string role = ax::role(window);
       const std::string subrole = ax::str(window, "AXSubrole");
       const std::string title = ax::title(window);
       const bool blocks = blocking(window);
       log("still open: " + role + "/" + subrole + " \"" + title + "\" blocking=" + (blocks ? "true" : "false"));
     }
-    finish(false, "timeout", "Premiere още синхронизира.");
+    return {false, "timeout", "Premiere още синхронизира."};
   }
   if (Element item = shortcut(true)) {
     log("deselect " + ax::title(item));
     ax::press(item);
   }
-  finish(true);
+  return {true, "", ""};
+}
+
+void complete() {
+  const Outcome outcome = conclude();
+  finish(outcome.ok, outcome.error, outcome.message);
 }
 
 void run(const std::vector<std::string>& args) {

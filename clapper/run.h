@@ -8,9 +8,6 @@
 
 namespace clapper {
 
-extern const char* const syncPattern;
-extern const char* const audioPattern;
-
 void start();
 void checkTrust();
 void locatePremiere();
@@ -22,6 +19,17 @@ bool readOptions(const std::vector<std::string>& args);
 void selectAllFirst();
 void openDialog(Element& syncItem);
 void driveDialog();
+
+// How the run ends: the arguments of finish.
+struct Outcome {
+  bool ok = true;
+  std::string error;
+  std::string message;
+};
+// Completion short of the report: waits for Premiere to settle, then takes
+// the error alert, the windows still open, or presses Deselect All.
+Outcome conclude();
+// finish with the outcome of conclude.
 [[noreturn]] void complete();
 
 // The whole run; args are the arguments after the program path.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ax/test_desktop.h"
-#include "clapper/run.h"
+#include "clapper/premiere.h"
 #include "clapper/state.h"
 
 namespace clapper::testing {

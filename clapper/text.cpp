@@ -27,20 +27,28 @@ static bool ascii(const std::string& s) {
 }
 
 // ASCII is its own NFC, and most titles are ASCII: no need to normalize them.
-bool same(const std::string& a, const std::string& b) {
+static std::string normalized(const std::string& s) { return ascii(s) ? s : nfc(s); }
+
+bool sameText(const std::string& a, const std::string& b) {
   if (a == b) return true;
   if (ascii(a) && ascii(b)) return false;
   return nfc(a) == nfc(b);
 }
 
 bool startsWith(const std::string& text, const std::string& prefix) {
-  if (ascii(text) && ascii(prefix)) return text.starts_with(prefix);
-  return nfc(text).starts_with(nfc(prefix));
+  return normalized(text).starts_with(normalized(prefix));
 }
 
-bool sameAsAny(const std::string& text, const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    if (same(text, name)) return true;
+Names names(std::initializer_list<std::string> list) {
+  Names out;
+  for (const std::string& name : list) out.nfc.push_back(normalized(name));
+  return out;
+}
+
+bool sameAsAny(const std::string& text, const Names& names) {
+  const std::string key = normalized(text);
+  for (const std::string& name : names.nfc) {
+    if (key == name) return true;
   }
   return false;
 }

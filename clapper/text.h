@@ -2,6 +2,7 @@
 // and the case-insensitive Unicode patterns that name commands.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +10,17 @@
 namespace clapper {
 
 // Equal after both sides are put in NFC; bytes that are not UTF-8 compare as they are.
-bool same(const std::string& a, const std::string& b);
+bool sameText(const std::string& a, const std::string& b);
 bool startsWith(const std::string& text, const std::string& prefix);
-// Whether text is the same as one of names.
-bool sameAsAny(const std::string& text, const std::vector<std::string>& names);
+
+// A fixed list of names, kept in NFC so that a text is normalized once
+// to be compared with all of them.
+struct Names {
+  std::vector<std::string> nfc;
+};
+Names names(std::initializer_list<std::string> list);
+// Whether text is the same (sameText) as one of names.
+bool sameAsAny(const std::string& text, const Names& names);
 // Unicode upper case, code point by code point.
 std::string upper(const std::string& text);
 

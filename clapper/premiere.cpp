@@ -1,0 +1,23 @@
+#include "clapper/premiere.h"
+
+namespace clapper {
+
+const char* const syncPattern = "^(Synchroni|Sincroni|Synchronis|Synchronizuj|Synkroni|Синхрон|同期|동기화|同步)";
+const char* const audioPattern = "^(Audio|Áudio|Аудио|オーディオ|오디오|音频)";
+
+const Pattern& errorPattern() {
+  static const Pattern pattern = compile(
+      "(fail|could not|cannot|unable|не мож|fehl|konnte nicht|impossib|échec|error|no se ha podido|no se pudo|"
+      "não foi possível|не удалось|ошибк|できません|失敗|エラー|할 수 없|실패|无法|失败|錯誤)");
+  return pattern;
+}
+
+const Names clipMenuNames = names({"Clip", "Clips", "Clip ", "Klip", "クリップ", "클립", "剪辑"});
+const Names windowMenuNames = names({"Window", "Fenster", "Fenêtre", "Ventana", "Finestra", "Janela"});
+const Names timelinesTitles = names({"Timelines", "Timeline"});
+// Latin OK, Cyrillic ОК, and Ok.
+const Names confirmLabels = names({"OK", "ОК", "Ok"});
+
+const std::vector<std::string> dialogSubroles = {"AXDialog", "AXSystemDialog", "AXFloatingDialog"};
+
+}  // namespace clapper

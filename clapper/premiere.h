@@ -1,0 +1,46 @@
+// Premiere's fixed tables: the names it gives its commands, menus and
+// buttons in its languages, and how long the run gives it to follow.
+#pragma once
+
+#include <cstdint>
+
+#include "clapper/text.h"
+
+namespace clapper {
+
+// Bundle identifiers of every Premiere Pro release begin with this.
+constexpr const char* premierePrefix = "com.adobe.PremierePro";
+
+// Case-insensitive patterns: the Synchronize command, the Audio control of
+// its dialog, and the text of an error alert (compiled once).
+extern const char* const syncPattern;
+extern const char* const audioPattern;
+const Pattern& errorPattern();
+
+// Exact titles, compared under canonical equivalence.
+extern const Names clipMenuNames;
+extern const Names windowMenuNames;
+extern const Names timelinesTitles;                 // in any menu
+constexpr const char* timelinePrefix = "Timeline";  // of a Timelines item in a Window menu
+extern const Names confirmLabels;
+
+// Subroles that make a window blocking by themselves (exact comparison).
+extern const std::vector<std::string> dialogSubroles;
+
+// Pauses, in microseconds, for Premiere to follow what was done.
+constexpr std::int64_t afterSelectAll = 400'000;
+constexpr std::int64_t afterAudio = 200'000;
+constexpr std::int64_t afterConfirm = 1'000'000;
+constexpr std::int64_t focusPause = 300'000;  // after a timeline press or Shift-3
+
+// Wait limits, in seconds.
+constexpr float messagingTimeout = 3.0f;  // of every call to Premiere's element
+constexpr double deselectEnableWait = 1.5;
+constexpr double firstEnableWait = 0.3;  // for the Synchronize item, attempt 0
+constexpr double laterEnableWait = 2.5;  // attempts 1 and 2, after focusing the timeline
+constexpr double dialogOpenWait = 3.0;
+constexpr double dialogCloseWait = 5.0;
+constexpr double settleWait = 900.0;
+constexpr int openAttempts = 3;
+
+}  // namespace clapper
