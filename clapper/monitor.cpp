@@ -45,17 +45,37 @@ static void dismiss(const Element& alert) {
   }
 }
 
+// A window that closed while it was examined reads as not blocking, and the
+// one that took its place, an alert perhaps, was never looked at: settle only
+// when the new windows are still exactly those examined.
+static bool stillThere(const Elements& fresh) {
+  std::optional<Elements> list = ax::windowList(state.app);
+  if (!list) {
+    ++state.busy;
+    return false;
+  }
+  size_t count = 0;
+  for (const Element& window : *list) {
+    if (!isNew(window)) continue;
+    ++count;
+    if (!first(fresh, [&](const Element& seen) { return platform::same(seen, window); })) return false;
+  }
+  return count == fresh.size();
+}
+
 bool settleCheck() {
   std::optional<Elements> list = ax::windowList(state.app);
   if (!list) {
     ++state.busy;
     return false;
   }
-  Elements blockers;
+  Elements fresh, blockers;
   for (const Element& window : *list) {
-    if (isNew(window) && blocking(window)) blockers.push_back(window);
+    if (!isNew(window)) continue;
+    fresh.push_back(window);
+    if (blocking(window)) blockers.push_back(window);
   }
-  if (blockers.empty()) return true;
+  if (blockers.empty()) return fresh.empty() || stillThere(fresh);
   for (const Element& window : blockers) {
     std::string text = alertTextOf(window);
     if (!search(errorPattern(), text)) continue;

@@ -84,6 +84,58 @@ TEST(SettleCheck, AnAlertWithoutAButtonGetsReturn) {
   EXPECT_EQ(actions(), (Lines{"key 7 36 down", "key 7 36 up"}));
 }
 
+// A plain new window that is being examined when, at 1.0015 s, the effect
+// takes place; every call takes a millisecond.
+void examinedWhile(const std::string& effect) {
+  std::string rules = R"([{"on": {"at": 1}, "do": [{"open": {"id": "plain", "AXTitle": "Synchronizing"}, "app": 7}]})";
+  if (!effect.empty()) rules += R"(, {"on": {"at": 1.0015}, "do": [)" + effect + "]}";
+  platform::sim::load(R"({"latency": 0.001, "apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 7, "ui":
+      {"id": "app", "AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXTitle": "Project"}]}}],
+      "rules": )" + rules +
+                      "]}");
+  state = RunState{};
+  state.app = platform::createApplication(ax::testing::testPid);
+  state.pid = ax::testing::testPid;
+  state.before = ax::windows(state.app);
+  platform::sleep(1'000'000 - platform::now());
+}
+
+struct Swap {
+  const char* name;
+  const char* effect;
+  bool settled;
+  int busy;
+};
+
+// The list is read again only when it held a new window, and settles only
+// when that window is still the only new one.
+TEST(SettleCheck, SettlesOnlyWhenTheNewWindowsOutlastTheirExamination) {
+  const Swap swaps[] = {
+      {"unchanged", "", true, 0},
+      {"closed, an alert in its place",
+       R"({"close": "plain"}, {"open": {"AXSubrole": "AXDialog", "AXChildren": [
+           {"AXRole": "AXStaticText", "AXValue": "Error"}]}, "app": 7})",
+       false, 0},
+      {"closed", R"({"close": "plain"})", false, 0},
+      {"another one opened", R"({"open": {"AXTitle": "Other"}, "app": 7})", false, 0},
+      {"list unreadable", R"({"fail": "app", "attr": "AXWindows", "code": -25204, "for": 1})", false, 1},
+  };
+  for (const Swap& swap : swaps) {
+    examinedWhile(swap.effect);
+    EXPECT_EQ(settleCheck(), swap.settled) << swap.name;
+    EXPECT_EQ(state.busy, swap.busy) << swap.name;
+    EXPECT_EQ(state.alertText, "") << swap.name;
+  }
+}
+
+TEST(SettleCheck, WithoutANewWindowReadsTheListOnce) {
+  premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXSubrole": "AXDialog"}]})");
+  state.before = ax::windows(state.app);
+  const auto reads = platform::sim::counts().reads;
+  EXPECT_TRUE(settleCheck());
+  EXPECT_EQ(platform::sim::counts().reads - reads, 1);
+}
+
 TEST(ErrorPattern, MatchesFragmentsInAnyCase) {
   const Pattern& error = errorPattern();
   for (const char* text : {"ERROR", "Failure", "Ошибка", "Échec de la synchronisation", "konnte nicht",

@@ -1,0 +1,83 @@
+// A run's outcome must not depend on how long each Accessibility call takes:
+// every scenario that ends in Premiere's error alert, and a few successful
+// ones, run at every call latency from 0.1 ms to 10 ms in 0.1 ms steps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "clapper/testing.h"
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// Successful runs through the settle loop: windows that stay, go, or cannot be listed.
+const char* const successes[] = {"default",
+                                 "ok-english-select-all",
+                                 "ok-without-select-all",
+                                 "ok-window-list-unreadable",
+                                 "hostile-busy-windows",
+                                 "edge-preexisting-sync-window"};
+
+json read(const fs::path& path) {
+  std::ifstream in(path);
+  return json::parse(in);
+}
+
+std::vector<std::string> sweptFiles() {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(SCENARIO_DIR)) {
+    if (entry.path().extension() != ".json") continue;
+    const json scenario = read(entry.path());
+    const json report = scenario.value("expect", json::object()).value("report", json::object());
+    if (report.value("error", "") == "failed") files.push_back(entry.path().string());
+  }
+  for (const char* name : successes) files.push_back((fs::path(SCENARIO_DIR) / name).string() + ".json");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class Latency : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Latency, DoesNotChangeTheOutcome) {
+  json scenario = read(GetParam());
+  const json& expect = scenario["expect"];
+  const json& want = expect["report"];
+  ASSERT_TRUE(want.contains("ok") && want.contains("error")) << GetParam();
+  const std::vector<std::string> args = expect.value("args", std::vector<std::string>{});
+  const fs::path file = fs::path(::testing::TempDir()) /
+                        ("latency-" + std::to_string(getpid()) + "-" + fs::path(GetParam()).filename().string());
+
+  std::vector<std::string> wrong;
+  for (int step = 1; step <= 100; ++step) {
+    scenario["latency"] = step / 10000.0;
+    std::ofstream(file) << scenario.dump();
+    const auto outcome = clapper::testing::runClapper({args, {{"CLAPPER_SCENARIO", file.string()}}});
+    const json report = json::parse(outcome.out, nullptr, false);
+    const bool same = outcome.status == 0 && !report.is_discarded() && report["ok"] == want["ok"] &&
+                      report["error"] == want["error"] &&
+                      (want["error"] != "failed" || report["message"] == want["message"]);
+    if (!same)
+      wrong.push_back(std::to_string(step / 10) + "." + std::to_string(step % 10) + " ms: " + outcome.out +
+                      outcome.err);
+  }
+  fs::remove(file);
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " latencies give another outcome, the first:\n" << wrong.front();
+}
+
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = fs::path(info.param).stem().string();
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !isalnum(static_cast<unsigned char>(c)); }, '_');
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Latency, ::testing::ValuesIn(sweptFiles()), testName);
+
+}  // namespace
