@@ -15,16 +15,11 @@ if(NOT OPENER_VERSION MATCHES "^[0-9]+(\\.[0-9]+)?(\\.[0-9]+)?$")
   message(FATAL_ERROR "OPENER_VERSION must be one to three period-separated integers: '${OPENER_VERSION}'")
 endif()
 
-set(APP_NAME "Ориксан за DaVinci")
-set(APP_MINIMUM_SYSTEM "${CMAKE_OSX_DEPLOYMENT_TARGET}")
-if(NOT APP_MINIMUM_SYSTEM)
-  set(APP_MINIMUM_SYSTEM 12.0)
-endif()
-# Written on every system, so that its keys can be checked anywhere.
-set(OPENER_INFO_PLIST "${CMAKE_CURRENT_BINARY_DIR}/Info.plist")
-configure_file(${CMAKE_CURRENT_LIST_DIR}/Info.plist.in "${OPENER_INFO_PLIST}" @ONLY)
-
 if(APPLE)
+  set(APP_NAME "Ориксан за DaVinci")
+  set(APP_MINIMUM_SYSTEM "${CMAKE_OSX_DEPLOYMENT_TARGET}")
+  set(OPENER_INFO_PLIST "${CMAKE_CURRENT_BINARY_DIR}/Info.plist")
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/Info.plist.in "${OPENER_INFO_PLIST}" @ONLY)
   set(app "${CMAKE_BINARY_DIR}/${APP_NAME}.app")
   # The stamp stands for the bundle in the build's own files, whose paths
   # then stay ASCII; the commands name the bundle itself, quoted.

@@ -1,0 +1,231 @@
+// The real clapper against the fixture application on a real Mac: for each
+// mode of the fixture, the report clapper prints and what the fixture saw.
+// Needs the Accessibility permission of the process that runs the tests
+// (the terminal, or CI's runner); without it every case is skipped.
+#include <ApplicationServices/ApplicationServices.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+
+struct Case {
+  std::string name;
+  std::string mode;               // the fixture's
+  std::vector<std::string> args;  // clapper's
+  bool ok;
+  std::string error;
+  std::string message;              // contained in the report's message
+  std::vector<std::string> steps;   // among the report's steps, in this order
+  std::vector<std::string> seen;    // among the fixture's lines, in this order
+  std::vector<std::string> unseen;  // none of the fixture's lines
+};
+
+std::vector<std::string> lines(const std::string& path) {
+  std::vector<std::string> found;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) found.push_back(line);
+  return found;
+}
+
+// Whether all of wanted occur in list, in their order.
+bool inOrder(const std::vector<std::string>& list, const std::vector<std::string>& wanted) {
+  auto at = list.begin();
+  for (const auto& item : wanted) {
+    at = std::find(at, list.end(), item);
+    if (at == list.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
+std::string joined(const std::vector<std::string>& list) {
+  std::string text;
+  for (const auto& item : list) text += "  " + item + "\n";
+  return text;
+}
+
+std::vector<char*> argv(std::vector<std::string>& args) {
+  std::vector<char*> pointers;
+  for (auto& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The fixture for one case: started at once, ended (and reaped) on leaving.
+class Premiere {
+ public:
+  Premiere(const std::string& mode, const std::string& log) {
+    std::vector<std::string> args{FIXTURE_BINARY, "--mode", mode, "--log", log};
+    auto pointers = argv(args);
+    if (posix_spawn(&pid_, FIXTURE_BINARY, nullptr, nullptr, pointers.data(), environ) != 0) pid_ = -1;
+  }
+  ~Premiere() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  Premiere(const Premiere&) = delete;
+  Premiere& operator=(const Premiere&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// clapper's standard output, once it has exited.
+std::string runClapper(std::vector<std::string> args) {
+  args.insert(args.begin(), CLAPPER_BINARY);
+  auto pointers = argv(args);
+  int out[2];
+  if (pipe(out) != 0) return "";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = -1;
+  const int started = posix_spawn(&pid, CLAPPER_BINARY, &actions, nullptr, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  if (started == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  return text;
+}
+
+bool otherPremiereRuns() {
+  for (const auto& app : platform::runningApplications()) {
+    if (platform::bundleIdentifier(app).value_or("").rfind("com.adobe.PremierePro", 0) == 0) return true;
+  }
+  return false;
+}
+
+class EndToEnd : public ::testing::TestWithParam<Case> {};
+
+TEST_P(EndToEnd, ReportAndFixtureAgree) {
+  if (!AXIsProcessTrusted()) {
+    // CI grants the permission beforehand and asks for the run.
+    if (std::getenv("E2E_REQUIRE_ACCESSIBILITY") != nullptr) FAIL() << "Accessibility is not granted";
+    GTEST_SKIP() << "Accessibility is not granted to the process that runs the tests; "
+                    "grant it to the terminal (platform/mac/README.md)";
+  }
+  // clapper drives the first application it finds, which must be the fixture.
+  if (otherPremiereRuns()) GTEST_SKIP() << "another application with Premiere's bundle identifier runs";
+
+  const Case& c = GetParam();
+  const std::string log = ::testing::TempDir() + "fixture-" + c.name + ".log";
+  std::remove(log.c_str());
+  Premiere premiere(c.mode, log);
+  ASSERT_GT(premiere.pid(), 0) << "the fixture did not start";
+  // Its menus exist once it has said so.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (lines(log).empty() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(lines(log), std::vector<std::string>{"ready " + c.mode});
+
+  const std::string out = runClapper(c.args);
+  const std::vector<std::string> seen = lines(log);
+  json report = json::parse(out, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << out;
+  const std::string context = report.dump(2) + "\nthe fixture saw:\n" + joined(seen);
+
+  EXPECT_EQ(report["ok"], c.ok) << context;
+  EXPECT_EQ(report["error"], c.error) << context;
+  EXPECT_NE(report["message"].get<std::string>().find(c.message), std::string::npos) << context;
+  const auto steps = report["steps"].get<std::vector<std::string>>();
+  ASSERT_FALSE(steps.empty()) << context;
+  EXPECT_EQ(steps.front(), "premiere com.adobe.PremierePro.fixture pid " + std::to_string(premiere.pid())) << context;
+  EXPECT_TRUE(inOrder(steps, c.steps)) << "expected in order:\n" << joined(c.steps) << context;
+  EXPECT_TRUE(inOrder(seen, c.seen)) << "expected in order:\n" << joined(c.seen) << context;
+  for (const auto& line : c.unseen) {
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), line), seen.end()) << line << "\n" << context;
+  }
+}
+
+const char* const sync = "menu Clip → Synchronize...";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixture, EndToEnd,
+    ::testing::Values(
+        Case{"success",
+             "normal",
+             {"Sequence 01"},
+             true,
+             "",
+             "",
+             {sync, "dialog \"Synchronize Clips\"", "audio value 1", "ok button", "deselect Deselect All"},
+             {"menu Synchronize", "radio Audio", "ok Audio", "progress done", "menu Deselect All"},
+             {"menu Select All"}},
+        Case{"selectAll",
+             "normal",
+             {"Sequence 01", "--select-all"},
+             true,
+             "",
+             "",
+             {"focus Timelines → Sequence 01", "select all Select All", "ok button", "deselect Deselect All"},
+             {"timeline Sequence 01", "menu Select All", "menu Synchronize", "ok Audio", "menu Deselect All"},
+             {}},
+        Case{"failed",
+             "error",
+             {"Sequence 01"},
+             false,
+             "failed",
+             "Synchronize failed",
+             {"ok button"},
+             {"ok Audio", "progress done", "alert shown", "alert OK"},
+             {"menu Deselect All"}},
+        Case{"deselectOnly",
+             "normal",
+             {"Sequence 01", "--deselect-only"},
+             true,
+             "",
+             "",
+             {sync, "deselect Deselect All"},
+             {"menu Deselect All"},
+             {"menu Synchronize", "menu Select All"}},
+        Case{"focus",
+             "focus",
+             {"Sequence 01"},
+             true,
+             "",
+             "",
+             {"attempt 0: disabled", "focus Timelines → Sequence 01", "ok button"},
+             {"timeline Sequence 01", "menu Synchronize", "ok Audio"},
+             {"menu Synchronize ignored"}},
+        Case{"disabled",
+             "disabled",
+             {"Sequence 01"},
+             false,
+             "disabled",
+             "Premiere не отвори прозореца на Synchronize.",
+             {"menu Clip → Synchronize... (disabled)", "attempt 0: disabled", "attempt 1: disabled",
+              "attempt 2: no dialog"},
+             {"timeline Sequence 01"},
+             {"menu Synchronize", "dialog shown"}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace

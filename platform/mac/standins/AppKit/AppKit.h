@@ -1,0 +1,161 @@
+// Stand-in for the part of AppKit that this project uses, for the syntax and
+// type check on Linux. Written from Apple's documentation
+// (developer.apple.com/documentation/appkit) with the documented signatures;
+// it declares only.
+#pragma once
+
+#include <Foundation/Foundation.h>
+
+// NSPoint, NSSize, NSRect (CGPoint, CGSize, CGRect); NSMakeRect, NSMakeSize.
+struct CGPoint {
+  CGFloat x;
+  CGFloat y;
+};
+struct CGSize {
+  CGFloat width;
+  CGFloat height;
+};
+struct CGRect {
+  CGPoint origin;
+  CGSize size;
+};
+typedef CGSize NSSize;
+typedef CGRect NSRect;
+inline NSRect NSMakeRect(CGFloat x, CGFloat y, CGFloat w, CGFloat h) { return NSRect{{x, y}, {w, h}}; }
+inline NSSize NSMakeSize(CGFloat w, CGFloat h) { return NSSize{w, h}; }
+
+// NSApplicationActivationOptions; ignoring other applications is deprecated
+// from macOS 14 on.
+typedef NSUInteger NSApplicationActivationOptions;
+enum : NSUInteger {
+  NSApplicationActivateAllWindows = 1 << 0,
+  NSApplicationActivateIgnoringOtherApps __attribute__((deprecated("no effect from macOS 14 on"))) = 1 << 1,
+};
+
+// NSRunningApplication: bundleIdentifier, processIdentifier, activateWithOptions:.
+@interface NSRunningApplication : NSObject
+@property(readonly, copy) NSString* bundleIdentifier;
+@property(readonly) pid_t processIdentifier;
+- (BOOL)activateWithOptions:(NSApplicationActivationOptions)options;
+@end
+
+// NSWorkspace: sharedWorkspace, runningApplications.
+@interface NSWorkspace : NSObject
+@property(class, readonly, strong) NSWorkspace* sharedWorkspace;
+@property(readonly, copy) NSArray<NSRunningApplication*>* runningApplications;
+@end
+
+// NSEventType, NSEventModifierFlags; NSEvent: type, keyCode, modifierFlags.
+enum NSEventType : NSUInteger { NSEventTypeKeyDown = 10 };
+typedef NSUInteger NSEventModifierFlags;
+enum : NSUInteger { NSEventModifierFlagShift = 1 << 17, NSEventModifierFlagCommand = 1 << 20 };
+@interface NSEvent : NSObject
+@property(readonly) NSEventType type;
+@property(readonly) unsigned short keyCode;
+@property(readonly) NSEventModifierFlags modifierFlags;
+@end
+
+// NSAccessibilitySubrole, NSAccessibilityDialogSubrole; accessibilitySubrole (NSAccessibility).
+typedef NSString* NSAccessibilitySubrole;
+extern "C" NSAccessibilitySubrole const NSAccessibilityDialogSubrole;
+
+// NSView: initWithFrame:, frame, hidden, addSubview:.
+@interface NSView : NSObject
+- (instancetype)initWithFrame:(NSRect)frameRect;
+@property NSRect frame;
+@property(getter=isHidden) BOOL hidden;
+- (void)addSubview:(NSView*)view;
+@end
+
+// NSControlStateValue (NSControlStateValueOn).
+typedef NSInteger NSControlStateValue;
+static const NSControlStateValue NSControlStateValueOn = 1;
+
+// NSControl, NSButton: buttonWithTitle:target:action:,
+// radioButtonWithTitle:target:action:, title, state, keyEquivalent.
+@interface NSControl : NSView
+@end
+@interface NSButton : NSControl
++ (instancetype)buttonWithTitle:(NSString*)title target:(id)target action:(SEL)action;
++ (instancetype)radioButtonWithTitle:(NSString*)title target:(id)target action:(SEL)action;
+@property(copy) NSString* title;
+@property NSControlStateValue state;
+@property(copy) NSString* keyEquivalent;
+@end
+
+// NSTextField: labelWithString:.
+@interface NSTextField : NSControl
++ (instancetype)labelWithString:(NSString*)stringValue;
+@end
+
+// NSProgressIndicator: indeterminate, startAnimation:.
+@interface NSProgressIndicator : NSView
+@property(getter=isIndeterminate) BOOL indeterminate;
+- (void)startAnimation:(id)sender;
+@end
+
+// NSMenu: initWithTitle:, autoenablesItems, addItem:.
+@class NSMenuItem;
+@interface NSMenu : NSObject
+- (instancetype)initWithTitle:(NSString*)title;
+@property BOOL autoenablesItems;
+- (void)addItem:(NSMenuItem*)newItem;
+@end
+
+// NSMenuItem: initWithTitle:action:keyEquivalent:, title, target, enabled,
+// keyEquivalent, keyEquivalentModifierMask, submenu.
+@interface NSMenuItem : NSObject
+- (instancetype)initWithTitle:(NSString*)string action:(SEL)selector keyEquivalent:(NSString*)charCode;
+@property(copy) NSString* title;
+@property(weak) id target;
+@property(getter=isEnabled) BOOL enabled;
+@property(copy) NSString* keyEquivalent;
+@property NSEventModifierFlags keyEquivalentModifierMask;
+@property(strong) NSMenu* submenu;
+@end
+
+// NSWindowStyleMask, NSBackingStoreType, NSWindowButton.
+typedef NSUInteger NSWindowStyleMask;
+enum : NSUInteger { NSWindowStyleMaskTitled = 1 << 0 };
+enum NSBackingStoreType : NSUInteger { NSBackingStoreBuffered = 2 };
+enum NSWindowButton : NSUInteger { NSWindowCloseButton, NSWindowMiniaturizeButton, NSWindowZoomButton };
+
+// NSWindow: initWithContentRect:styleMask:backing:defer:, title,
+// releasedWhenClosed, contentView, center, makeKeyAndOrderFront:, orderOut:,
+// standardWindowButton:, accessibilitySubrole.
+@interface NSWindow : NSObject
+- (instancetype)initWithContentRect:(NSRect)contentRect
+                          styleMask:(NSWindowStyleMask)style
+                            backing:(NSBackingStoreType)backingStoreType
+                              defer:(BOOL)flag;
+@property(copy) NSString* title;
+@property(getter=isReleasedWhenClosed) BOOL releasedWhenClosed;
+@property(strong) __kindof NSView* contentView;
+- (void)center;
+- (void)makeKeyAndOrderFront:(id)sender;
+- (void)orderOut:(id)sender;
+- (NSButton*)standardWindowButton:(NSWindowButton)b;
+- (NSAccessibilitySubrole)accessibilitySubrole;
+@end
+
+// NSApplicationDelegate: applicationDidFinishLaunching:.
+@protocol NSApplicationDelegate
+@optional
+- (void)applicationDidFinishLaunching:(NSNotification*)notification;
+@end
+
+// NSApplicationActivationPolicy.
+enum NSApplicationActivationPolicy : NSInteger { NSApplicationActivationPolicyRegular = 0 };
+
+// NSApplication: sharedApplication, delegate, mainMenu, setActivationPolicy:,
+// run, sendEvent:, terminate:; NSApp.
+@interface NSApplication : NSObject
+@property(class, readonly, strong) __kindof NSApplication* sharedApplication;
+@property(weak) id<NSApplicationDelegate> delegate;
+@property(strong) NSMenu* mainMenu;
+- (BOOL)setActivationPolicy:(NSApplicationActivationPolicy)activationPolicy;
+- (void)run;
+- (void)sendEvent:(NSEvent*)event;
+- (void)terminate:(id)sender;
+@end
+extern "C" __kindof NSApplication* NSApp;

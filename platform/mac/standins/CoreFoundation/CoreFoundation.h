@@ -1,0 +1,97 @@
+// Stand-in for the part of Core Foundation that this project calls, so that
+// the Apple sources can be compiled for syntax and types on Linux. Written
+// from Apple's documentation (developer.apple.com/documentation/corefoundation)
+// with the documented signatures; it declares, never defines.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Base types.
+typedef std::uint8_t UInt8;
+typedef std::uint32_t UInt32;
+typedef unsigned char Boolean;
+typedef long CFIndex;
+typedef unsigned long CFTypeID;
+typedef unsigned long CFHashCode;
+typedef const void* CFTypeRef;
+typedef const struct __CFString* CFStringRef;
+typedef const struct __CFAllocator* CFAllocatorRef;
+typedef const struct __CFBoolean* CFBooleanRef;
+typedef const struct __CFNumber* CFNumberRef;
+typedef const struct __CFArray* CFArrayRef;
+typedef const struct __CFDictionary* CFDictionaryRef;
+
+// CFRange and CFRangeMake.
+struct CFRange {
+  CFIndex location;
+  CFIndex length;
+};
+inline CFRange CFRangeMake(CFIndex loc, CFIndex len) { return CFRange{loc, len}; }
+
+// kCFAllocatorDefault.
+extern const CFAllocatorRef kCFAllocatorDefault;
+
+// CFRetain, CFRelease, CFEqual, CFHash, CFGetTypeID, CFCopyDescription.
+CFTypeRef CFRetain(CFTypeRef cf);
+void CFRelease(CFTypeRef cf);
+Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);
+CFHashCode CFHash(CFTypeRef cf);
+CFTypeID CFGetTypeID(CFTypeRef cf);
+CFStringRef CFCopyDescription(CFTypeRef cf);
+
+// CFStringEncoding, kCFStringEncodingUTF8 (CFStringBuiltInEncodings).
+typedef UInt32 CFStringEncoding;
+enum CFStringBuiltInEncodings : CFStringEncoding { kCFStringEncodingUTF8 = 0x08000100 };
+
+// CFStringGetTypeID, CFStringGetLength, CFStringGetBytes, CFStringCreateWithBytes.
+CFTypeID CFStringGetTypeID(void);
+CFIndex CFStringGetLength(CFStringRef theString);
+CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
+                         Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen);
+CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
+                                    CFStringEncoding encoding, Boolean isExternalRepresentation);
+
+// CFBooleanGetTypeID, CFBooleanGetValue, kCFBooleanTrue, kCFBooleanFalse.
+CFTypeID CFBooleanGetTypeID(void);
+Boolean CFBooleanGetValue(CFBooleanRef boolean);
+extern const CFBooleanRef kCFBooleanTrue;
+extern const CFBooleanRef kCFBooleanFalse;
+
+// CFNumberType (kCFNumberSInt64Type, kCFNumberDoubleType), CFNumberGetTypeID,
+// CFNumberIsFloatType, CFNumberGetValue.
+enum CFNumberType : CFIndex { kCFNumberSInt64Type = 4, kCFNumberDoubleType = 13 };
+CFTypeID CFNumberGetTypeID(void);
+Boolean CFNumberIsFloatType(CFNumberRef number);
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
+
+// CFArrayGetTypeID, CFArrayGetCount, CFArrayGetValueAtIndex.
+CFTypeID CFArrayGetTypeID(void);
+CFIndex CFArrayGetCount(CFArrayRef theArray);
+const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
+
+// CFDictionaryKeyCallBacks, CFDictionaryValueCallBacks, kCFTypeDictionaryKeyCallBacks,
+// kCFTypeDictionaryValueCallBacks, CFDictionaryCreate.
+struct CFDictionaryKeyCallBacks {
+  CFIndex version;
+  const void* (*retain)(CFAllocatorRef allocator, const void* value);
+  void (*release)(CFAllocatorRef allocator, const void* value);
+  CFStringRef (*copyDescription)(const void* value);
+  Boolean (*equal)(const void* value1, const void* value2);
+  CFHashCode (*hash)(const void* value);
+};
+struct CFDictionaryValueCallBacks {
+  CFIndex version;
+  const void* (*retain)(CFAllocatorRef allocator, const void* value);
+  void (*release)(CFAllocatorRef allocator, const void* value);
+  CFStringRef (*copyDescription)(const void* value);
+  Boolean (*equal)(const void* value1, const void* value2);
+};
+extern const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks;
+extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values, CFIndex numValues,
+                                   const CFDictionaryKeyCallBacks* keyCallBacks,
+                                   const CFDictionaryValueCallBacks* valueCallBacks);
+
+}  // extern "C"
