@@ -9,12 +9,12 @@ bool press(const platform::Element& element) {
   return platform::performAction(element, "AXPress") == platform::error::success;
 }
 
-static bool post(std::int32_t pid, std::uint16_t code, bool down, bool shift) {
+// An event that cannot be created is skipped with its pause; the other
+// half of the keystroke is still posted.
+static void post(std::int32_t pid, std::uint16_t code, bool down, bool shift) {
   std::optional<std::uint64_t> flags;
   if (shift) flags = platform::shiftFlag;
-  if (!platform::postKey(pid, code, down, flags)) return false;
-  platform::sleep(keyPause);
-  return true;
+  if (platform::postKey(pid, code, down, flags)) platform::sleep(keyPause);
 }
 
 void key(std::int32_t pid, std::uint16_t code, bool shift) {

@@ -20,12 +20,12 @@ constexpr std::int64_t pollPause = 100'000;  // microseconds between two tries
 // True when the press action was accepted, which does not prove it ran.
 bool press(const platform::Element& element);
 
-// Key down, then key up, 30 ms after each; with shift both carry exactly the
-// Shift flag. An event that cannot be created is skipped silently.
+// Key down, then key up, keyPause after each; with shift both carry exactly
+// the Shift flag. An event that cannot be created is skipped silently.
 void key(std::int32_t pid, std::uint16_t code, bool shift = false);
 
-// Tries the condition until it holds or the time is up, sleeping 0.1 s after
-// each false result, with one last try once the deadline has passed.
+// Tries the condition until it holds or the time is up, sleeping pollPause
+// after each false result, with one last try once the deadline has passed.
 bool wait(double seconds, const std::function<bool()>& condition);
 
 }  // namespace ax

@@ -1,10 +1,6 @@
 #include "ax/attributes.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include "platform/decimal.h"
 
 namespace ax {
 
@@ -74,31 +70,13 @@ std::optional<Elements> windowList(const Element& element) { return elements(ele
 
 Elements windows(const Element& element) { return windowList(element).value_or(Elements{}); }
 
-// The shortest digits that read back as the same number, written without
-// an exponent (floating to_chars is missing from the macOS 12 C++ library).
-static std::string decimal(double d) {
-  char digits[40];
-  int precision = 1;
-  for (; precision <= 17; ++precision) {
-    std::snprintf(digits, sizeof digits, "%.*e", precision - 1, d);
-    if (std::strtod(digits, nullptr) == d) break;
-  }
-  if (!std::isfinite(d)) return digits;
-  const int exponent = std::atoi(std::strchr(digits, 'e') + 1);
-  const int decimals = std::max(0, std::min(precision, 17) - 1 - exponent);
-  std::string out(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, d)) + 1, '\0');
-  std::snprintf(out.data(), out.size(), "%.*f", decimals, d);
-  out.pop_back();
-  return out;
-}
-
 std::string text(const Value& value) {
   struct Visitor {
     std::string operator()(std::monostate) const { return ""; }
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(bool b) const { return b ? "1" : "0"; }
     std::string operator()(std::int64_t i) const { return std::to_string(i); }
-    std::string operator()(double d) const { return decimal(d); }
+    std::string operator()(double d) const { return platform::shortestDecimal(d); }
     // The boundary carries no description for elements; this stands in for it.
     std::string operator()(const Element&) const { return "<AXUIElement>"; }
     std::string operator()(const platform::Values& items) const {

@@ -2,6 +2,9 @@
 // tree is given as scenario JSON.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <source_location>
 #include <string>
 
 #include "ax/attributes.h"
@@ -19,10 +22,14 @@ inline Element desktop(const std::string& ui, const std::string& rules = "[]") {
   return platform::createApplication(testPid);
 }
 
-// The child at index i, failing the test loudly when there is none.
-inline Element child(const Element& parent, size_t i) {
+// The child at index i. When there is none, the test fails at the caller's
+// line: an empty element would read as neutral values and pass for a real one.
+inline Element child(const Element& parent, size_t i, std::source_location at = std::source_location::current()) {
   Elements children = kids(parent);
-  return i < children.size() ? children[i] : Element{};
+  if (i < children.size()) return children[i];
+  ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line()))
+      << "no child " << i << ": the element has " << children.size();
+  return {};
 }
 
 }  // namespace ax::testing

@@ -14,9 +14,6 @@ Elements all(const Element& element, int depth, int max) {
   return out;
 }
 
-constexpr int describeDepth = 9;
-constexpr size_t dumpLimit = 250;
-
 void describe(const Element& element, std::vector<std::string>& dump, int depth) {
   if (depth > describeDepth || dump.size() > dumpLimit) return;
   std::string line(static_cast<size_t>(depth) * 2, ' ');

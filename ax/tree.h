@@ -16,8 +16,13 @@ constexpr size_t allLimit = 100'000;
 // its children, at most allLimit of them: an element reached twice is listed twice.
 Elements all(const Element& element, int depth = 0, int max = 10);
 
-// Appends one line per element of the subtree (levels 0 to 9) to dump,
-// as long as dump holds at most 250 lines before each element.
+// The deepest level that describe writes, and how many lines dump may hold
+// before an element for its line to be added.
+constexpr int describeDepth = 9;
+constexpr size_t dumpLimit = 250;
+
+// Appends one line per element of the subtree (levels 0 to describeDepth)
+// to dump, as long as dump holds at most dumpLimit lines before each element.
 void describe(const Element& element, std::vector<std::string>& dump, int depth = 0);
 
 }  // namespace ax

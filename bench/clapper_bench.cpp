@@ -3,25 +3,16 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "ax/tree.h"
 #include "clapper/menu.h"
 #include "clapper/premiere.h"
 #include "clapper/run.h"
 #include "platform/sim/sim.h"
+#include "testing/read_file.h"
 
 namespace {
 
 using namespace clapper;
-
-std::string slurp(const char* path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void peakResidentSize(benchmark::State& state) {
   rusage usage{};
@@ -34,7 +25,7 @@ void peakResidentSize(benchmark::State& state) {
 // --select-all; one that never settles (a progress window stays open for the
 // whole settle wait, so every poll examines it); a Japanese Premiere.
 void Run(benchmark::State& bench, const char* path, std::vector<std::string> args, bool succeeds) {
-  const std::string scenario = slurp(path);
+  const std::string scenario = test::readFile(path).value();
   std::int64_t reads = 0;
   for (auto _ : bench) {
     bench.PauseTiming();

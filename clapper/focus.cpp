@@ -23,7 +23,9 @@ void focusTimeline() {
     if (children.empty()) continue;
     std::vector<std::pair<Element, std::string>> found;  // each line with the title it was matched by
     for (const Element& line : ax::kids(children.front())) {
-      // An empty name is no sequence: no untitled line is taken for it.
+      // An empty name is no sequence: no untitled line is taken for it. The
+      // test stays inside the loop so that the submenu's lines are still
+      // read, as the workflow reads them; above it, a run would read less.
       if (state.sequence.empty()) continue;
       std::string name = ax::title(line);
       if (sameText(name, state.sequence)) found.emplace_back(line, std::move(name));

@@ -36,6 +36,9 @@ Element findSync() {
   for (const MenuEntry& candidate : candidates) {
     std::string line = "menu " + candidate.menu + " → " + ax::title(candidate.item);
     if (!ax::enabled(candidate.item)) line += " (disabled)";
+    // findSync runs on every poll while the run waits for the item: without
+    // this, each poll would log the same candidate again. Only the last line
+    // is compared, as the workflow has it: two candidates are logged every time.
     if (state.steps.empty() || !sameText(state.steps.back(), line)) log(line);
   }
   for (const MenuEntry& candidate : candidates) {

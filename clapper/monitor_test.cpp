@@ -12,16 +12,18 @@ using platform::sim::actions;
 using testing::premiere;
 using Lines = std::vector<std::string>;
 
-// Premiere with one old main window; the given windows open at 1 s.
-void opening(const std::vector<std::string>& windows) {
+// An old window that would block if it were new: old windows never hold the run up.
+const std::string oldBlockingMain =
+    R"({"id": "main", "AXSubrole": "AXDialog", "AXChildren": [{"AXRole": "AXProgressIndicator"}]})";
+
+// Premiere with the given old windows (a JSON array); the given new windows open at 1 s.
+void opening(const std::string& old, const std::vector<std::string>& windows) {
   std::string opens;
   for (const std::string& window : windows) {
     if (!opens.empty()) opens += ", ";
     opens += R"({"open": )" + window + R"(, "app": 7})";
   }
-  premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXSubrole": "AXDialog",
-      "AXChildren": [{"AXRole": "AXProgressIndicator"}]}]})",
-           R"([{"on": {"at": 1}, "do": [)" + opens + "]}]");
+  premiere(R"({"AXRole": "AXApplication", "AXWindows": )" + old + "}", R"([{"on": {"at": 1}, "do": [)" + opens + "]}]");
   state.before = ax::windows(state.app);
   platform::sleep(1'000'000);
 }
@@ -33,13 +35,13 @@ std::string nested(int levels, const std::string& inner) {
 }
 
 TEST(Blocking, RecognizesDialogsModalWindowsAndIndicators) {
-  opening({R"({"AXSubrole": "AXFloatingDialog"})", R"({"AXSubrole": "AXStandardWindow", "AXModal": 1})",
-           R"({"AXModal": false})", R"({"AXChildren": [)" + nested(5, R"({"AXRole": "AXBusyIndicator"})") + "]}",
-           R"({"AXChildren": [)" + nested(6, R"({"AXRole": "AXProgressIndicator"})") + "]}",
-           R"({"AXSubrole": "AXDialogue", "AXModal": "yes"})"});
+  opening("[]", {R"({"AXSubrole": "AXFloatingDialog"})", R"({"AXSubrole": "AXStandardWindow", "AXModal": 1})",
+                 R"({"AXModal": false})", R"({"AXChildren": [)" + nested(5, R"({"AXRole": "AXBusyIndicator"})") + "]}",
+                 R"({"AXChildren": [)" + nested(6, R"({"AXRole": "AXProgressIndicator"})") + "]}",
+                 R"({"AXSubrole": "AXDialogue", "AXModal": "yes"})"});
   std::vector<bool> seen;
   for (const Element& w : ax::windows(state.app)) seen.push_back(blocking(w));
-  EXPECT_EQ(seen, (std::vector<bool>{true, true, true, false, true, false, false}));
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, false, true, false, false}));
 }
 
 TEST(SettleCheck, CountsUnreadableWindowListsAsBusy) {
@@ -51,18 +53,20 @@ TEST(SettleCheck, CountsUnreadableWindowListsAsBusy) {
 }
 
 TEST(SettleCheck, OldBlockingWindowsAndNewPlainOnesDoNotHoldItUp) {
-  opening({R"({"AXSubrole": "AXStandardWindow", "AXChildren": [{"AXRole": "AXStaticText", "AXValue": "Error"}]})"});
+  opening("[" + oldBlockingMain + "]",
+          {R"({"AXSubrole": "AXStandardWindow", "AXChildren": [{"AXRole": "AXStaticText", "AXValue": "Error"}]})"});
   EXPECT_TRUE(settleCheck());
 }
 
 TEST(SettleCheck, ABlockingWindowWithoutErrorTextIsStillWorking) {
-  opening({R"({"AXSubrole": "AXFloatingDialog"})"});
+  opening("[" + oldBlockingMain + "]", {R"({"AXSubrole": "AXFloatingDialog"})"});
   EXPECT_FALSE(settleCheck());
   EXPECT_EQ(state.alertText, "");
 }
 
 TEST(SettleCheck, RecordsDumpsAndDismissesTheFirstErrorAlert) {
-  opening({R"({"AXSubrole": "AXDialog", "AXChildren": [{"AXRole": "AXStaticText", "AXValue": "Synchronizing"}]})",
+  opening("[" + oldBlockingMain + "]",
+          {R"({"AXSubrole": "AXDialog", "AXChildren": [{"AXRole": "AXStaticText", "AXValue": "Synchronizing"}]})",
            R"({"id": "alert", "AXRole": "AXWindow", "AXSubrole": "AXDialog", "AXChildren": [
                {"AXRole": "AXStaticText", "AXValue": "Synchronize"}, {"AXRole": "AXStaticText"},
                {"AXRole": "AXGroup", "AXChildren": [{"AXRole": "AXStaticText", "AXTitle": "cannot find audio"}]},
@@ -79,7 +83,8 @@ TEST(SettleCheck, RecordsDumpsAndDismissesTheFirstErrorAlert) {
 }
 
 TEST(SettleCheck, AnAlertWithoutAButtonGetsReturn) {
-  opening({R"({"AXModal": true, "AXChildren": [{"AXRole": "AXStaticText", "AXValue": "ОШИБКА синхронизации"}]})"});
+  opening("[" + oldBlockingMain + "]",
+          {R"({"AXModal": true, "AXChildren": [{"AXRole": "AXStaticText", "AXValue": "ОШИБКА синхронизации"}]})"});
   EXPECT_TRUE(settleCheck());
   EXPECT_EQ(actions(), (Lines{"key 7 36 down", "key 7 36 up"}));
 }

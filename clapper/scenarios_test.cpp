@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "clapper/testing.h"
+#include "testing/read_file.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ class Scenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, RunsAsExpected) {
   const std::string path = GetParam();
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << "cannot read " << path;
-  const json scenario = json::parse(in);
+  const std::optional<std::string> text = test::readFile(path);
+  ASSERT_TRUE(text) << "cannot read " << path;
+  const json scenario = json::parse(*text);
   if (!scenario.contains("expect")) GTEST_SKIP() << "no expectation";
   const json& expect = scenario["expect"];
 

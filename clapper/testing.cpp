@@ -6,17 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
-namespace clapper::testing {
+#include "testing/read_file.h"
 
-static std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace clapper::testing {
 
 Outcome runClapper(const Child& child) {
   char dir[] = "/tmp/clapper-test-XXXXXX";
@@ -59,9 +53,9 @@ Outcome runClapper(const Child& child) {
   }
   Outcome outcome;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = slurp(out);
-  outcome.err = slurp(err);
-  std::istringstream lines(slurp(actions));
+  outcome.out = test::readFile(out).value_or("");
+  outcome.err = test::readFile(err).value_or("");
+  std::istringstream lines(test::readFile(actions).value_or(""));
   for (std::string line; std::getline(lines, line);) outcome.actions.push_back(line);
   for (const std::string& f : {out, err, actions}) unlink(f.c_str());
   rmdir(dir);

@@ -1,3 +1,4 @@
+// The alert shown when the engine is missing, through osascript.
 #pragma once
 
 #include <string>

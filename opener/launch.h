@@ -1,3 +1,4 @@
+// Starting a program and waiting for its end, with POSIX only.
 #pragma once
 
 #include <sys/types.h>

@@ -9,11 +9,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "testing/read_file.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +31,7 @@ const std::string notInstalled =
     std::string("Ориксан не е инсталиран изцяло. Инсталирайте го отново от ") + FAKE_SITE + ".";
 const std::string typedAhead = "typed ahead\n";
 
-std::optional<std::string> slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::optional<std::string> slurp(const fs::path& p) { return test::readFile(p); }
 
 void spit(const fs::path& p, const std::string& text, fs::perms mode) {
   std::ofstream(p, std::ios::binary) << text;

@@ -1,3 +1,4 @@
+// The process state opener puts right before anything else.
 #pragma once
 
 namespace opener {

@@ -76,6 +76,10 @@ Desktop& desktop() {
       std::exit(2);
     }
   }
+  // Not a no-op: every call first applies the effects due at its start, and
+  // a press, a key or a rule of this very instant may have scheduled some
+  // for now. Calls that never reach enterCall (the workspace, the trust
+  // check, same) rely on this alone.
   advanceTo(*w.desktop, w.desktop->now);
   return *w.desktop;
 }

@@ -1,7 +1,5 @@
 #include "platform/sim/log.h"
 
-#include <cstdlib>
-
 namespace platform::sim {
 
 void write(ActionLog& log, std::string line) {
@@ -14,7 +12,7 @@ void write(ActionLog& log, std::string line) {
   log.lines.push_back(std::move(line));
 }
 
-std::string secondsText(std::int64_t microseconds) {
+std::string secondsOfMicroseconds(std::int64_t microseconds) {
   std::string text = std::to_string(microseconds / 1'000'000);
   std::int64_t fraction = microseconds % 1'000'000;
   if (fraction < 0) fraction = -fraction;
@@ -23,17 +21,6 @@ std::string secondsText(std::int64_t microseconds) {
   digits.insert(0, 6 - digits.size(), '0');
   digits.erase(digits.find_last_not_of('0') + 1);
   return text + "." + digits;
-}
-
-// Fewest decimals that read back as the same float. (Floating-point
-// to_chars is missing from the macOS 12 C++ library.)
-std::string secondsText(float seconds) {
-  char buffer[128];
-  for (int decimals = 0; decimals < 60; ++decimals) {
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, static_cast<double>(seconds));
-    if (std::strtof(buffer, nullptr) == seconds) break;
-  }
-  return buffer;
 }
 
 std::string elementName(const Scenario& scenario, int node) {
@@ -51,7 +38,7 @@ std::string elementName(const Scenario& scenario, int node) {
 
 std::string statsText(const Counts& counts, std::int64_t elapsed) {
   return "stats reads=" + std::to_string(counts.reads) + " actions=" + std::to_string(counts.actions) +
-         " keys=" + std::to_string(counts.keys) + " elapsed=" + secondsText(elapsed);
+         " keys=" + std::to_string(counts.keys) + " elapsed=" + secondsOfMicroseconds(elapsed);
 }
 
 }  // namespace platform::sim

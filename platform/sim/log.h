@@ -25,9 +25,8 @@ struct ActionLog {
 
 void write(ActionLog& log, std::string line);
 
-// Shortest decimal form: 3, 0.5, 1.234567.
-std::string secondsText(std::int64_t microseconds);
-std::string secondsText(float seconds);
+// Whole microseconds as seconds, in the shortest decimal form: 3, 0.5, 1.234567.
+std::string secondsOfMicroseconds(std::int64_t microseconds);
 
 // An element as action lines name it: id, "AXTitle", AXRole, or ?.
 std::string elementName(const Scenario& scenario, int node);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/decimal.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/loading.h"
 #include "platform/sim/log.h"
@@ -140,7 +141,7 @@ int setMessagingTimeout(const Element& element, float seconds) {
   const int app = h->node < 0 ? -1 : appOfRoot(d, h->node);
   if (h->node < 0 || app >= 0) {
     const std::int32_t pid = app >= 0 ? d.scenario.apps[static_cast<size_t>(app)].pid : h->pid;
-    write(w.log, "timeout " + std::to_string(pid) + " " + secondsText(seconds));
+    write(w.log, "timeout " + std::to_string(pid) + " " + shortestDecimal(seconds));
   }
   return error::success;
 }

@@ -41,14 +41,81 @@ std::string kindOf(const json& j) {
   }
 }
 
-// nlohmann's own tree builder, keeping where and why it stopped instead of
-// throwing: a number overflow is not a parse_error and tells no place.
-struct Builder : nlohmann::detail::json_sax_dom_parser<json> {
-  explicit Builder(json& into) : json_sax_dom_parser(into, false) {}
+// Builds the tree through nlohmann's public SAX interface, keeping where
+// and why the parse stopped instead of throwing: a number overflow is not a
+// parse_error and tells no place. Duplicate keys: the last one wins, as in
+// nlohmann's own parse.
+struct Builder : nlohmann::json_sax<json> {
+  explicit Builder(json& into) : root(into) {}
+  json& root;
+  std::vector<json*> open;  // the arrays and objects being filled
+  json* slot = nullptr;     // the member the last key named
   std::size_t stop = 0;
   std::string problem;
-  template <class Exception>
-  bool parse_error(std::size_t position, const std::string&, const Exception& e) {
+
+  // Pointers into the tree stay valid: a container only grows while it is
+  // the innermost open one, and then no pointer into it is kept but slot.
+  json* add(json value) {
+    if (open.empty()) {
+      root = std::move(value);
+      return &root;
+    }
+    if (open.back()->is_array()) {
+      open.back()->push_back(std::move(value));
+      return &open.back()->back();
+    }
+    *slot = std::move(value);
+    return slot;
+  }
+  bool null() override {
+    add(nullptr);
+    return true;
+  }
+  bool boolean(bool v) override {
+    add(v);
+    return true;
+  }
+  bool number_integer(number_integer_t v) override {
+    add(v);
+    return true;
+  }
+  bool number_unsigned(number_unsigned_t v) override {
+    add(v);
+    return true;
+  }
+  bool number_float(number_float_t v, const string_t&) override {
+    add(v);
+    return true;
+  }
+  bool string(string_t& v) override {
+    add(std::move(v));
+    return true;
+  }
+  bool binary(binary_t& v) override {
+    add(json::binary(std::move(v)));
+    return true;
+  }
+  bool start_object(std::size_t) override {
+    open.push_back(add(json::object()));
+    return true;
+  }
+  bool key(string_t& k) override {
+    slot = &(*open.back())[k];
+    return true;
+  }
+  bool end_object() override {
+    open.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    open.push_back(add(json::array()));
+    return true;
+  }
+  bool end_array() override {
+    open.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&, const json::exception& e) override {
     stop = position;
     problem = e.what();
     return false;
@@ -145,6 +212,12 @@ std::int64_t integer(const Loading& ld, const json& j, const std::string& place,
   return v;
 }
 
+// Pids and Accessibility error codes.
+std::int32_t int32(const Loading& ld, const json& j, const std::string& place) {
+  return static_cast<std::int32_t>(
+      integer(ld, j, place, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
 std::int64_t seconds(const Loading& ld, const json& j, const std::string& place) {
   if (!j.is_number()) fail(ld, place, "expected a number of seconds, got " + kindOf(j));
   const double s = j.get<double>();
@@ -160,8 +233,7 @@ int use(Loading& ld, const json& j, const std::string& place) {
 }
 
 int appIndex(const Loading& ld, const json& j, const std::string& place) {
-  const auto pid =
-      integer(ld, j, place, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+  const std::int32_t pid = int32(ld, j, place);
   for (size_t i = 0; i < ld.sc.apps.size(); ++i) {
     if (ld.sc.apps[i].pid == pid) return static_cast<int>(i);
   }
@@ -206,8 +278,7 @@ StoredValue value(Loading& ld, const json& j, const std::string& place) {
     if (!boolean(ld, j["none"], inner)) fail(ld, inner, "expected true");
     return {NoValue{}};
   }
-  return {Failure{static_cast<int>(
-      integer(ld, j["error"], inner, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))}};
+  return {Failure{int32(ld, j["error"], inner)}};
 }
 
 int node(Loading& ld, const json& j, const std::string& place) {
@@ -244,8 +315,7 @@ App app(Loading& ld, const json& j, const std::string& place) {
   allowKeys(ld, j, {"bundle", "pid", "ui"}, place);
   App a;
   const json& pid = required(ld, j, "pid", place);
-  a.pid = static_cast<std::int32_t>(integer(ld, pid, join(place, "pid"), std::numeric_limits<std::int32_t>::min(),
-                                            std::numeric_limits<std::int32_t>::max()));
+  a.pid = int32(ld, pid, join(place, "pid"));
   for (size_t i = 0; i < ld.sc.apps.size(); ++i) {
     if (ld.sc.apps[i].pid == a.pid)
       fail(ld, join(place, "pid"), "pid " + std::to_string(a.pid) + " is already used by " + indexed("apps", i));
@@ -276,9 +346,7 @@ Trigger trigger(Loading& ld, const json& j, const std::string& place) {
     t.code = static_cast<std::uint16_t>(integer(ld, j["key"], join(place, "key"), 0, 65535));
     if (j.contains("shift")) t.shift = boolean(ld, j["shift"], join(place, "shift"));
     if (j.contains("pid")) {
-      t.pid =
-          static_cast<std::int32_t>(integer(ld, j["pid"], join(place, "pid"), std::numeric_limits<std::int32_t>::min(),
-                                            std::numeric_limits<std::int32_t>::max()));
+      t.pid = int32(ld, j["pid"], join(place, "pid"));
     }
   } else if (j.contains("at")) {
     allowKeys(ld, j, {"at"}, place);
@@ -328,8 +396,7 @@ Effect effect(Loading& ld, const json& j, const std::string& place) {
     e.kind = Effect::Kind::fail;
     e.node = use(ld, j["fail"], join(place, "fail"));
     e.attribute = intern(ld, str(ld, required(ld, j, "attr", place), join(place, "attr")));
-    e.code = static_cast<int>(integer(ld, required(ld, j, "code", place), join(place, "code"),
-                                      std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    e.code = int32(ld, required(ld, j, "code", place), join(place, "code"));
     e.duration = seconds(ld, required(ld, j, "for", place), join(place, "for"));
   } else if (j.contains("hang")) {
     allowKeys(ld, j, {"hang", "app"}, place);

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/platform.h"
 #include "platform/sim/default_scenario.h"
 #include "platform/sim/sim.h"
+#include "testing/read_file.h"
 
 namespace {
 
@@ -158,18 +158,11 @@ TEST(Loader, ReloadRestartsClockCountsAndLines) {
   EXPECT_FALSE(platform::same(old, platform::createApplication(7)));
 }
 
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(Loader, ExamplesAndBuiltInDesktopLoad) {
   for (const char* name : {"ok-english-select-all.json", "fail-return-key-error-alert.json"}) {
     EXPECT_NO_THROW(platform::sim::loadFile(std::string(EXAMPLES_DIR) + "/" + name)) << name;
   }
-  EXPECT_EQ(platform::sim::defaultScenario(), fileText(DEFAULT_SCENARIO));
+  EXPECT_EQ(platform::sim::defaultScenario(), test::readFile(DEFAULT_SCENARIO).value());
   EXPECT_NO_THROW(load(std::string(platform::sim::defaultScenario()), "default.json"));
 }
 
@@ -203,7 +196,7 @@ class FirstUse : public ::testing::Test {
 };
 
 TEST_F(FirstUse, LoadsTheBuiltInDesktopWithoutScenario) {
-  const auto want = nlohmann::json::parse(fileText(DEFAULT_SCENARIO))["apps"];
+  const auto want = nlohmann::json::parse(test::readFile(DEFAULT_SCENARIO).value())["apps"];
   EXPECT_EXIT(
       {
         unsetenv("CLAPPER_SCENARIO");
@@ -246,7 +239,7 @@ TEST_F(FirstUse, ActionsFileGetsEveryLineAndStatsAtExit) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(fileText(actions), "press app\nkey 9 36 down shift\nstats reads=1 actions=1 keys=1 elapsed=0.5\n");
+  EXPECT_EQ(test::readFile(actions), "press app\nkey 9 36 down shift\nstats reads=1 actions=1 keys=1 elapsed=0.5\n");
 }
 
 }  // namespace

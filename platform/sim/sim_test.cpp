@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <source_location>
 
 #include "platform/platform.h"
 
@@ -20,18 +21,26 @@ Element desktop(const std::string& ui, const std::string& rules = "[]", const st
   return createApplication(7);
 }
 
-Element child(const Element& e, size_t i, const char* attribute = "AXChildren") {
+// Item i of an element list. When there is no such element, the test fails at
+// the caller's line: an empty handle would pass for a real one in most checks.
+Element child(const Element& e, size_t i, const char* attribute = "AXChildren",
+              std::source_location at = std::source_location::current()) {
   const Read r = copyAttribute(e, attribute);
   const auto* items = std::get_if<Values>(&r.value.data);
-  if (items == nullptr || i >= items->size()) return {};
-  if (const auto* el = std::get_if<Element>(&(*items)[i].data)) return *el;
+  const auto* el = items == nullptr || i >= items->size() ? nullptr : std::get_if<Element>(&(*items)[i].data);
+  if (el != nullptr) return *el;
+  ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line()))
+      << attribute << " has no element at " << i << " (error " << r.error << ")";
   return {};
 }
 
-Element element(const Element& e, const char* attribute) {
+// The element an attribute holds, failing the test at the caller's line when it holds none.
+Element element(const Element& e, const char* attribute, std::source_location at = std::source_location::current()) {
   const Read r = copyAttribute(e, attribute);
-  const auto* el = std::get_if<Element>(&r.value.data);
-  return el == nullptr ? Element{} : *el;
+  if (const auto* el = std::get_if<Element>(&r.value.data)) return *el;
+  ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line()))
+      << attribute << " holds no element (error " << r.error << ")";
+  return {};
 }
 
 int code(const Element& e, const char* attribute) { return copyAttribute(e, attribute).error; }

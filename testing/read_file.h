@@ -1,0 +1,19 @@
+// Test equipment: reading what a test or a program under test wrote.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace test {
+
+// The file's bytes as they are, or nothing when it cannot be opened.
+inline std::optional<std::string> readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace test
