@@ -1,0 +1,98 @@
+#include "snapshot/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace snapshot {
+
+namespace {
+
+std::optional<std::int64_t> integer(const std::string& text, std::int64_t lo, std::int64_t hi) {
+  std::int64_t v = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || at != end || v < lo || v > hi) return std::nullopt;
+  return v;
+}
+
+// Plain decimal seconds; no sign, hex, infinity or NaN.
+std::optional<double> seconds(const std::string& text, double hi) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(v >= 0) || v > hi) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: snapshot [--bundle PREFIX] [--pid N] [--depth N] [--elements N] [--timeout SECONDS]\n"
+         "                [--watch SECONDS] [--redact] > capture.json\n"
+         "Writes the application's Accessibility tree as a scenario file to standard output.\n"
+         "  --bundle PREFIX    the first application whose bundle identifier begins with PREFIX\n"
+         "                     (default com.adobe.PremierePro)\n"
+         "  --pid N            the application with process id N\n"
+         "  --depth N          levels kept below each window and below the menu bar (default 12, at most 200)\n"
+         "  --elements N       elements kept in all (default 20000)\n"
+         "  --timeout SECONDS  messaging timeout of every element read (default 1)\n"
+         "  --watch SECONDS    then record windows that open and close, for that long (Ctrl-C ends it early)\n"
+         "  --redact           window titles and the text of text fields and static texts become x and 0\n";
+}
+
+Parsed parse(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string flag = args[i];
+    std::optional<std::string> value;
+    if (const auto eq = flag.find('='); flag.starts_with("--") && eq != std::string::npos) {
+      value = flag.substr(eq + 1);
+      flag.resize(eq);
+    }
+    if (flag == "--help" || flag == "-h") return {};
+    if (flag == "--redact" && !value) {
+      o.redact = true;
+      continue;
+    }
+    const bool takesValue = flag == "--bundle" || flag == "--pid" || flag == "--depth" || flag == "--elements" ||
+                            flag == "--timeout" || flag == "--watch";
+    if (!takesValue) return {std::nullopt, "unknown argument: " + args[i]};
+    if (!value) {
+      if (i + 1 >= args.size()) return {std::nullopt, flag + " needs a value"};
+      value = args[++i];
+    }
+    const std::string& v = *value;
+    bool ok = true;
+    if (flag == "--bundle") {
+      ok = !v.empty();
+      o.bundle = v;
+      o.bundleGiven = true;
+    } else if (flag == "--pid") {
+      const auto pid = integer(v, 1, std::numeric_limits<std::int32_t>::max());
+      ok = pid.has_value();
+      if (ok) o.pid = static_cast<std::int32_t>(*pid);
+    } else if (flag == "--depth") {
+      const auto depth = integer(v, 0, maxDepth);
+      ok = depth.has_value();
+      if (ok) o.depth = static_cast<int>(*depth);
+    } else if (flag == "--elements") {
+      const auto n = integer(v, 1, 100'000'000);
+      ok = n.has_value();
+      if (ok) o.elements = static_cast<std::size_t>(*n);
+    } else if (flag == "--timeout") {
+      const auto s = seconds(v, 3600);
+      ok = s.has_value() && *s > 0;
+      if (ok) o.timeout = *s;
+    } else {
+      const auto s = seconds(v, 7 * 24 * 3600);
+      ok = s.has_value();
+      if (ok) o.watch = *s;
+    }
+    if (!ok) return {std::nullopt, "bad value for " + flag + ": " + v};
+  }
+  return {o, ""};
+}
+
+}  // namespace snapshot

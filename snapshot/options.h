@@ -1,0 +1,38 @@
+// The command line of snapshot.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace snapshot {
+
+constexpr const char* premierePrefix = "com.adobe.PremierePro";
+
+// The largest --depth: deeper trees would nest past what the scenario
+// loader reads.
+constexpr int maxDepth = 200;
+
+struct Options {
+  std::string bundle = premierePrefix;
+  bool bundleGiven = false;
+  std::optional<std::int32_t> pid;
+  int depth = 12;
+  std::size_t elements = 20'000;
+  double timeout = 1.0;  // seconds, on every element before it is read
+  double watch = 0;      // seconds
+  bool redact = false;
+};
+
+struct Parsed {
+  std::optional<Options> options;  // none: see problem, or help was asked for
+  std::string problem;             // empty when help was asked for
+};
+
+// The arguments after the program's name.
+Parsed parse(const std::vector<std::string>& args);
+
+std::string usage();
+
+}  // namespace snapshot

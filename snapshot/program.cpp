@@ -1,0 +1,154 @@
+#include "snapshot/program.h"
+
+#include <time.h>
+
+#include <ctime>
+#include <optional>
+#include <sstream>
+
+#include "snapshot/capture.h"
+#include "snapshot/options.h"
+#include "snapshot/scenario.h"
+#include "snapshot/watch.h"
+
+namespace snapshot {
+
+namespace {
+
+std::string utcNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
+}
+
+// An option's value as it was meant: 1, 0.5.
+std::string plain(double seconds) {
+  std::ostringstream s;
+  s << seconds;
+  return s.str();
+}
+
+std::int64_t microseconds(double seconds) { return static_cast<std::int64_t>(seconds * 1e6 + 0.5); }
+
+struct Found {
+  std::vector<Listed> apps;
+  int target = -1;  // index into apps
+};
+
+Found listApps(const Options& o) {
+  Found f;
+  for (const platform::Application& app : platform::runningApplications()) {
+    Listed l{platform::bundleIdentifier(app), platform::processIdentifier(app), -1};
+    const bool bundleFits = l.bundle.value_or("").starts_with(o.bundle);
+    const bool fits = o.pid ? l.pid == *o.pid && (!o.bundleGiven || bundleFits) : bundleFits;
+    if (fits && f.target < 0) f.target = static_cast<int>(f.apps.size());
+    f.apps.push_back(std::move(l));
+  }
+  return f;
+}
+
+std::string wanted(const Options& o) {
+  std::string what = o.pid ? "with pid " + std::to_string(*o.pid) : "";
+  if (!o.pid || o.bundleGiven) what += std::string(o.pid ? " and " : "") + "whose bundle identifier begins with " + o.bundle;
+  return "no running application " + what;
+}
+
+// What the capture left out, for about and for the summary line.
+std::string cuts(const Capture& c, const Options& o) {
+  std::string text;
+  if (c.cuts.depth > 0)
+    text += "; cut: " + std::to_string(c.cuts.depth) + " elements below depth " + std::to_string(o.depth) + " left out";
+  if (c.cuts.elements > 0)
+    text += "; cut: " + std::to_string(c.cuts.elements) + " elements past the bound of " +
+            std::to_string(o.elements) + " left out";
+  std::size_t unread = 0, unlisted = 0;
+  for (const Node& n : c.nodes) {
+    unread += n.read ? 0 : 1;
+    unlisted += n.read && n.namesError != platform::error::success ? 1 : 0;
+  }
+  if (c.cuts.interrupted)
+    text += "; cut: interrupted, " + std::to_string(unread) + " elements found but not read left out";
+  if (unlisted > 0) text += "; attribute names unreadable for " + std::to_string(unlisted) + " elements";
+  return text;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const Parsed parsed = parse(args);
+  if (!parsed.options) {
+    if (parsed.problem.empty()) {
+      out << usage();
+      return out ? 0 : exitNothing;
+    }
+    err << "snapshot: " << parsed.problem << "\n" << usage();
+    return exitUsage;
+  }
+  const Options& o = *parsed.options;
+  const std::int64_t started = platform::now();
+  const std::string when = utcNow();
+  const std::string system = platform::systemVersion();
+
+  Desktop desktop;
+  // With the prompt, the system offers to open the setting that is missing.
+  desktop.trusted = platform::isTrusted(true);
+  Found found = listApps(o);
+  desktop.apps = found.apps;
+
+  Capture capture;
+  capture.bounds = {o.depth, o.elements, static_cast<float>(o.timeout)};
+  capture.progress = &err;
+  capture.started = capture.lastProgress = started;
+  std::string problem;
+  std::string record;  // what was captured, for about and the summary
+  if (!desktop.trusted) {
+    problem = "not trusted for Accessibility: allow the application that runs snapshot (Terminal, for one) in "
+              "System Settings > Privacy & Security > Accessibility, then run it again";
+    desktop.about = "snapshot on " + system + " at " + when + ": not trusted for Accessibility, nothing read";
+  } else if (found.target < 0) {
+    problem = wanted(o);
+    desktop.about = "snapshot on " + system + " at " + when + ": " + problem;
+  } else {
+    Listed& target = desktop.apps[static_cast<size_t>(found.target)];
+    const platform::Element app = platform::createApplication(target.pid);
+    target.node = captureTree(capture, app);
+    const std::size_t elements = capture.nodes.size();
+    std::optional<Watch> watched;
+    if (o.watch > 0 && !capture.cuts.interrupted) {
+      err << "snapshot: " << elements << " elements captured; watching the windows for " << plain(o.watch)
+          << " s (Ctrl-C ends it)\n"
+          << std::flush;
+      watched = watch(capture, app, capturedWindows(capture, target.node), microseconds(o.watch), &err);
+      desktop.events = watched->events;
+      desktop.watchedPid = target.pid;
+    }
+    record = std::to_string(elements) + " elements of " + target.bundle.value_or("(no bundle)") + " pid " +
+             std::to_string(target.pid) + " (depth " + std::to_string(o.depth) + ", at most " +
+             std::to_string(o.elements) + ", timeout " + plain(o.timeout) + " s)" + cuts(capture, o);
+    if (o.redact) record += "; redacted";
+    if (watched) {
+      record += "; watched " + tenths(watched->watched) + " s" + (watched->interrupted ? " (interrupted)" : "") +
+                ": " + std::to_string(watched->opened) + " windows opened, " + std::to_string(watched->closed) +
+                " closed, " + std::to_string(capture.nodes.size() - elements) + " elements more";
+    }
+    desktop.about = "snapshot on " + system + " at " + when + ": " + record;
+  }
+
+  const auto file = scenario(capture, desktop, o.redact);
+  out << file.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n" << std::flush;
+  if (!out) {
+    err << "snapshot: cannot write the scenario to standard output\n";
+    return exitNothing;
+  }
+  if (!problem.empty()) {
+    err << "snapshot: " << problem << "\n";
+    return exitNothing;
+  }
+  err << "snapshot: " << record << "; in " << tenths(platform::now() - started) << " s\n";
+  return 0;
+}
+
+}  // namespace snapshot

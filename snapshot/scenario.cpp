@@ -1,0 +1,133 @@
+#include "snapshot/scenario.h"
+
+#include <cmath>
+
+#include "snapshot/redact.h"
+
+namespace snapshot {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct Writer {
+  const Capture& capture;
+  bool redact = false;
+  std::vector<char> defined;
+};
+
+json defineNode(Writer& w, int index);
+
+const Node& nodeAt(const Writer& w, int index) { return w.capture.nodes[static_cast<size_t>(index)]; }
+
+// An element where it is first reached is defined there; anywhere else it
+// is a ref. An element that was not captured has no place in the file.
+std::optional<json> element(Writer& w, int owner, const std::string& attribute, const platform::Element& e) {
+  const int index = find(w.capture, e);
+  if (index < 0 || !nodeAt(w, index).read) return std::nullopt;
+  const Node& n = nodeAt(w, index);
+  if (!w.defined[static_cast<size_t>(index)] && n.parent == owner && n.via == attribute) return defineNode(w, index);
+  return json{{"ref", idOf(index)}};
+}
+
+std::optional<json> value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v) {
+  return std::visit(
+      [&](const auto& x) -> std::optional<json> {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          return json{{"none", true}};
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return json(hide ? placeholder(x) : x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          // JSON has no infinity or NaN; their description keeps them apart.
+          if (!std::isfinite(x)) return json{{"opaque", std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf"}};
+          return json(x);
+        } else if constexpr (std::is_same_v<T, platform::Element>) {
+          return element(w, owner, attribute, x);
+        } else if constexpr (std::is_same_v<T, platform::Values>) {
+          json items = json::array();
+          for (const platform::Value& item : x) {
+            if (auto j = value(w, owner, attribute, hide, item)) items.push_back(std::move(*j));
+          }
+          return items;
+        } else if constexpr (std::is_same_v<T, platform::Opaque>) {
+          return json{{"opaque", x.description}};
+        } else {
+          return json(x);
+        }
+      },
+      v.data);
+}
+
+std::string roleOf(const Node& n) {
+  for (const auto& [name, read] : n.attributes) {
+    if (name != "AXRole") continue;
+    if (const auto* text = std::get_if<std::string>(&read.value.data)) return *text;
+  }
+  return "";
+}
+
+json defineNode(Writer& w, int index) {
+  w.defined[static_cast<size_t>(index)] = 1;
+  const Node& n = nodeAt(w, index);
+  const std::string role = roleOf(n);
+  json j = json::object();
+  j["id"] = idOf(index);
+  for (const auto& [name, read] : n.attributes) {
+    if (read.error != platform::error::success) {
+      j[name] = json{{"error", read.error}};
+    } else if (auto v = value(w, index, name, w.redact && redacted(role, name), read.value)) {
+      j[name] = std::move(*v);
+    }
+  }
+  // Unreadable action names: no action is assumed to work.
+  if (n.actions.error != platform::error::success) {
+    j["actions"] = json::array();
+  } else if (n.actions.names != std::vector<std::string>{"AXPress"}) {
+    j["actions"] = n.actions.names;
+  }
+  return j;
+}
+
+json seconds(std::int64_t microseconds) { return static_cast<double>(microseconds) / 1e6; }
+
+}  // namespace
+
+json scenario(const Capture& capture, const Desktop& desktop, bool redact) {
+  Writer w{capture, redact, std::vector<char>(capture.nodes.size(), 0)};
+  json file = json::object();
+  file["about"] = desktop.about;
+  if (!desktop.trusted) file["trusted"] = false;
+  json apps = json::array();
+  for (const Listed& app : desktop.apps) {
+    json a = json::object();
+    a["bundle"] = app.bundle ? json(*app.bundle) : json(nullptr);
+    a["pid"] = app.pid;
+    if (app.node >= 0) a["ui"] = defineNode(w, app.node);
+    apps.push_back(std::move(a));
+  }
+  file["apps"] = std::move(apps);
+  if (!desktop.events.empty()) {
+    json rules = json::array();
+    for (const WindowEvent& e : desktop.events) {
+      json effect = json::object();
+      if (e.open) {
+        const Node& n = nodeAt(w, e.node);
+        // A window first met while watching is defined where it opens.
+        effect["open"] = !w.defined[static_cast<size_t>(e.node)] && n.parent < 0 ? defineNode(w, e.node)
+                                                                                : json{{"ref", idOf(e.node)}};
+        effect["app"] = desktop.watchedPid;
+      } else {
+        effect["close"] = idOf(e.node);
+      }
+      json rule = json::object();
+      rule["on"] = json{{"at", seconds(e.at)}};
+      rule["do"] = json::array({std::move(effect)});
+      rules.push_back(std::move(rule));
+    }
+    file["rules"] = std::move(rules);
+  }
+  return file;
+}
+
+}  // namespace snapshot
