@@ -14,8 +14,7 @@ void showProgress(Capture& c) {
   const std::int64_t now = platform::now();
   if (c.progress == nullptr || now - c.lastProgress < progressEvery) return;
   c.lastProgress = now;
-  *c.progress << "snapshot: " << c.nodes.size() << " elements, " << tenths(now - c.started) << " s\n"
-              << std::flush;
+  *c.progress << "snapshot: " << c.nodes.size() << " elements, " << tenths(now - c.started) << " s\n" << std::flush;
 }
 
 // A new node for an element not met before, or -1 past a bound.

@@ -1,1 +1,158 @@
+#include "snapshot/capture.h"
+
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "snapshot/test_capture.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace sim = platform::sim;
+using snapshot::testing::capture;
+using snapshot::testing::loaded;
+using snapshot::testing::premiere;
+
+constexpr std::int64_t s = 1'000'000;
+
+const json& ui(const json& file) {
+  for (const json& app : file["apps"]) {
+    if (app.contains("ui")) return app["ui"];
+  }
+  throw std::runtime_error("no ui");
+}
+
+TEST(Capture, ValuesKeepTheirKinds) {
+  const std::string tree = R"({"AXRole": "AXApplication", "AXInt": 1, "AXFloat": 1.0, "AXBig": -9007199254740993,
+      "AXTiny": 5e-324, "AXTrue": true, "AXText": "1", "AXNone": {"none": true}, "AXError": {"error": -25212},
+      "AXOpaque": {"opaque": "{x:1 y:2}"}, "AXList": [1, 1.0, false, "x", {"none": true}, [2.5]],
+      "AXBroken": [1, {"error": -25201}], "actions": ["AXRaise", "AXPress"]})";
+  const auto c = capture(premiere(tree));
+  ASSERT_EQ(c.status, 0) << c.err;
+  const sim::Scenario copy = loaded(c);
+  const sim::Scenario original = sim::parseScenario(premiere(tree), "<original>");
+  const sim::Node& a = original.nodes[static_cast<size_t>(original.apps[0].node)];
+  const sim::Node& b = copy.nodes[static_cast<size_t>(copy.apps[0].node)];
+  ASSERT_EQ(b.attributes.size(), a.attributes.size());
+  for (size_t i = 0; i + 1 < a.attributes.size(); ++i) {
+    EXPECT_EQ(copy.attributeNames[static_cast<size_t>(b.attributes[i].first)],
+              original.attributeNames[static_cast<size_t>(a.attributes[i].first)]);
+    EXPECT_EQ(b.attributes[i].second, a.attributes[i].second) << i;
+  }
+  EXPECT_EQ(b.attributes.back().second, sim::StoredValue{sim::Failure{-25201}}) << "a read that fails";
+  EXPECT_EQ(b.actions, a.actions);
+  EXPECT_NE(c.out.find("\"AXFloat\": 1.0"), std::string::npos) << "written as a floating number";
+}
+
+TEST(Capture, AnElementReachedTwiceIsOneNodeAndCyclesEnd) {
+  const auto c = capture(premiere(R"({"AXRole": "AXApplication",
+      "AXWindows": [{"id": "w", "AXRole": "AXWindow", "AXChildren": [
+        {"id": "g", "AXRole": "AXGroup", "AXParent": {"ref": "w"}, "AXChildren": [{"ref": "w"}, {"ref": "b"}]},
+        {"id": "b", "AXRole": "AXButton", "AXTitleUIElement": {"AXRole": "AXStaticText", "AXValue": "never followed"}},
+        {"ref": "b"}],
+        "AXDefaultButton": {"ref": "b"}}],
+      "AXFocusedWindow": {"ref": "w"}, "AXChildren": [{"ref": "w"}],
+      "AXSelected": [{"ref": "b"}, {"AXRole": "AXRow"}]})"));
+  ASSERT_EQ(c.status, 0) << c.err;
+  const sim::Scenario copy = loaded(c);
+  EXPECT_EQ(copy.nodes.size(), 4u) << "the app, the window, the group and the button";
+  const json file = json::parse(c.out);
+  const json& app = ui(file);
+  const json& w = app["AXWindows"][0];
+  EXPECT_EQ(app["AXFocusedWindow"], json({{"ref", w["id"]}}));
+  EXPECT_EQ(app["AXChildren"], json::array({{{"ref", w["id"]}}}));
+  const json& g = w["AXChildren"][0];
+  const json& b = w["AXChildren"][1];
+  EXPECT_EQ(g["AXParent"], json({{"ref", w["id"]}}));
+  EXPECT_EQ(g["AXChildren"], json::array({{{"ref", w["id"]}}, {{"ref", b["id"]}}}));
+  EXPECT_EQ(w["AXChildren"][2], json({{"ref", b["id"]}}));
+  EXPECT_EQ(w["AXDefaultButton"], json({{"ref", b["id"]}}));
+  EXPECT_FALSE(b.contains("AXTitleUIElement")) << "an element of another attribute that was not captured";
+  EXPECT_EQ(app["AXSelected"], json::array({{{"ref", b["id"]}}})) << "only the captured items stay";
+  // Ids: short, in the order found.
+  EXPECT_EQ(app["id"], "e1");
+  EXPECT_EQ(w["id"], "e2");
+  EXPECT_EQ(g["id"], "e3");
+  EXPECT_EQ(b["id"], "e4");
+}
+
+// A chain of groups below one window and one menu bar.
+std::string chain(int levels) {
+  std::string group = R"({"AXRole": "AXGroup"})";
+  for (int i = 0; i < levels; ++i) group = R"({"AXRole": "AXGroup", "AXChildren": [)" + group + "]}";
+  return premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow", "AXChildren": [)" + group +
+                  R"(]}], "AXMenuBar": {"AXRole": "AXMenuBar", "AXChildren": [)" + group + "]}}");
+}
+
+int deepest(const json& node) {
+  int below = 0;
+  if (node.contains("AXChildren")) {
+    for (const json& kid : node["AXChildren"]) below = std::max(below, 1 + deepest(kid));
+  }
+  return below;
+}
+
+TEST(Capture, TheDepthBoundCutsBelowEachWindowAndTheMenuBar) {
+  const auto whole = capture(chain(20));
+  const json all = json::parse(whole.out);
+  EXPECT_EQ(deepest(ui(all)["AXWindows"][0]), 12);
+  EXPECT_EQ(deepest(ui(all)["AXMenuBar"]), 12);
+  EXPECT_NE(all["about"].get<std::string>().find("cut: 2 elements below depth 12 left out"), std::string::npos)
+      << all["about"];
+
+  const auto c = capture(chain(20), {"--depth", "3"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  ASSERT_NO_THROW(loaded(c));
+  const json file = json::parse(c.out);
+  EXPECT_EQ(deepest(ui(file)["AXWindows"][0]), 3);
+  EXPECT_EQ(deepest(ui(file)["AXMenuBar"]), 3);
+  EXPECT_NE(file["about"].get<std::string>().find("cut: 2 elements below depth 3 left out"), std::string::npos)
+      << file["about"];
+  EXPECT_NE(c.err.find("cut: 2 elements below depth 3 left out"), std::string::npos) << c.err;
+}
+
+TEST(Capture, TheElementBoundCutsInTheOrderFound) {
+  const auto c = capture(chain(20), {"--elements", "5"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  const sim::Scenario copy = loaded(c);
+  EXPECT_EQ(copy.nodes.size(), 5u);
+  const json file = json::parse(c.out);
+  // Breadth first: the app, the window, the menu bar, and one level below each.
+  EXPECT_EQ(deepest(ui(file)["AXWindows"][0]), 1);
+  EXPECT_EQ(deepest(ui(file)["AXMenuBar"]), 1);
+  EXPECT_NE(file["about"].get<std::string>().find("cut: 2 elements past the bound of 5 left out"), std::string::npos)
+      << file["about"];
+  EXPECT_NE(c.err.find("past the bound of 5"), std::string::npos) << c.err;
+}
+
+TEST(Capture, AHungApplicationGivesAWholeFileWithinTheTimeouts) {
+  // Hung from the start: the names cannot be listed, each try costs 1 s.
+  auto c = capture(
+      premiere(R"({"AXRole": "AXApplication", "AXTitle": "P"})", R"([{"on": {"at": 0}, "do": [{"hang": 1000}]}])"));
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(platform::now(), 2 * s) << "attribute names, then action names";
+  json file = json::parse(c.out);
+  EXPECT_EQ(ui(file), json({{"id", "e1"}, {"actions", json::array()}}));
+  EXPECT_NE(file["about"].get<std::string>().find("attribute names unreadable for 1 elements"), std::string::npos);
+
+  // Hung from the middle of the capture, with a shorter timeout: every read
+  // after that fails in its time and the file says which.
+  c = capture(premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow", "AXTitle": "W",
+                 "AXChildren": [{"AXRole": "AXButton"}, {"AXRole": "AXButton"}]}]})",
+                       R"([{"on": {"at": 0.75}, "do": [{"hang": 1000}]}])", R"("latency": 0.1,)"),
+              {"--timeout", "0.5"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  ASSERT_NO_THROW(loaded(c));
+  file = json::parse(c.out);
+  const json& w = ui(file)["AXWindows"][0];
+  EXPECT_EQ(w["AXRole"], "AXWindow");
+  EXPECT_EQ(w["AXTitle"], json({{"error", platform::error::cannotComplete}}));
+  EXPECT_EQ(w["actions"], json::array());
+  // 0.8 s of answered calls, then the window's AXTitle, AXChildren and
+  // actions, 0.5 s each; the buttons were never found.
+  EXPECT_EQ(platform::now(), 800'000 + 3 * 500'000);
+  EXPECT_EQ(loaded(c).nodes.size(), 2u);
+}
+
+}  // namespace

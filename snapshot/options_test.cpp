@@ -1,1 +1,51 @@
+#include "snapshot/options.h"
+
 #include <gtest/gtest.h>
+
+namespace {
+
+using snapshot::parse;
+
+TEST(Options, DefaultsAndEveryFlag) {
+  const auto defaults = parse({}).options;
+  ASSERT_TRUE(defaults);
+  EXPECT_EQ(defaults->bundle, "com.adobe.PremierePro");
+  EXPECT_FALSE(defaults->pid);
+  EXPECT_EQ(defaults->depth, 12);
+  EXPECT_EQ(defaults->elements, 20'000u);
+  EXPECT_EQ(defaults->timeout, 1.0);
+  EXPECT_EQ(defaults->watch, 0);
+  EXPECT_FALSE(defaults->redact);
+
+  const auto o = parse({"--bundle", "com.x", "--pid=42", "--depth", "0", "--elements=7", "--timeout", "0.25", "--watch",
+                        "60", "--redact"})
+                     .options;
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->bundle, "com.x");
+  EXPECT_TRUE(o->bundleGiven);
+  EXPECT_EQ(o->pid, 42);
+  EXPECT_EQ(o->depth, 0);
+  EXPECT_EQ(o->elements, 7u);
+  EXPECT_EQ(o->timeout, 0.25);
+  EXPECT_EQ(o->watch, 60);
+  EXPECT_TRUE(o->redact);
+}
+
+TEST(Options, BadArgumentsNameTheProblem) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"Sequence 01"},     {"--depth"},        {"--depth", "201"},      {"--depth", "-1"},
+      {"--pid", "0"},      {"--pid", "x"},     {"--pid", "3000000000"}, {"--timeout", "0"},
+      {"--timeout", "-1"}, {"--watch", "inf"}, {"--watch", "1e3"},      {"--elements", "0"},
+      {"--bundle", ""},    {"--redact=yes"},   {"--depth", "3x"},
+  };
+  for (const auto& args : bad) {
+    const auto p = parse(args);
+    EXPECT_FALSE(p.options) << args[0];
+    EXPECT_NE(p.problem, "") << args[0];
+  }
+  const auto help = parse({"--help"});
+  EXPECT_FALSE(help.options);
+  EXPECT_EQ(help.problem, "");
+}
+
+}  // namespace

@@ -52,7 +52,8 @@ Found listApps(const Options& o) {
 
 std::string wanted(const Options& o) {
   std::string what = o.pid ? "with pid " + std::to_string(*o.pid) : "";
-  if (!o.pid || o.bundleGiven) what += std::string(o.pid ? " and " : "") + "whose bundle identifier begins with " + o.bundle;
+  if (!o.pid || o.bundleGiven)
+    what += std::string(o.pid ? " and " : "") + "whose bundle identifier begins with " + o.bundle;
   return "no running application " + what;
 }
 
@@ -60,10 +61,11 @@ std::string wanted(const Options& o) {
 std::string cuts(const Capture& c, const Options& o) {
   std::string text;
   if (c.cuts.depth > 0)
-    text += "; cut: " + std::to_string(c.cuts.depth) + " elements below depth " + std::to_string(o.depth) + " left out";
+    text += "; cut: " + std::to_string(c.cuts.depth) + " elements below depth " + std::to_string(o.depth) +
+            " left out, with all they hold";
   if (c.cuts.elements > 0)
-    text += "; cut: " + std::to_string(c.cuts.elements) + " elements past the bound of " +
-            std::to_string(o.elements) + " left out";
+    text += "; cut: " + std::to_string(c.cuts.elements) + " elements past the bound of " + std::to_string(o.elements) +
+            " left out, with all they hold";
   std::size_t unread = 0, unlisted = 0;
   for (const Node& n : c.nodes) {
     unread += n.read ? 0 : 1;
@@ -105,8 +107,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   std::string problem;
   std::string record;  // what was captured, for about and the summary
   if (!desktop.trusted) {
-    problem = "not trusted for Accessibility: allow the application that runs snapshot (Terminal, for one) in "
-              "System Settings > Privacy & Security > Accessibility, then run it again";
+    problem =
+        "not trusted for Accessibility: allow the application that runs snapshot (Terminal, for one) in "
+        "System Settings > Privacy & Security > Accessibility, then run it again";
     desktop.about = "snapshot on " + system + " at " + when + ": not trusted for Accessibility, nothing read";
   } else if (found.target < 0) {
     problem = wanted(o);
@@ -130,9 +133,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
              std::to_string(o.elements) + ", timeout " + plain(o.timeout) + " s)" + cuts(capture, o);
     if (o.redact) record += "; redacted";
     if (watched) {
-      record += "; watched " + tenths(watched->watched) + " s" + (watched->interrupted ? " (interrupted)" : "") +
-                ": " + std::to_string(watched->opened) + " windows opened, " + std::to_string(watched->closed) +
-                " closed, " + std::to_string(capture.nodes.size() - elements) + " elements more";
+      record += "; watched " + tenths(watched->watched) + " s" + (watched->interrupted ? " (interrupted)" : "") + ": " +
+                std::to_string(watched->opened) + " opens and " + std::to_string(watched->closed) +
+                " closes of windows, " + std::to_string(capture.nodes.size() - elements) + " elements more";
     }
     desktop.about = "snapshot on " + system + " at " + when + ": " + record;
   }

@@ -1,1 +1,196 @@
+// The program as a person runs it: exit codes, what goes where, Ctrl-C.
+#include "snapshot/program.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "snapshot/test_capture.h"
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using snapshot::testing::capture;
+using snapshot::testing::loaded;
+
+const std::string desktop = R"({"apps": [
+  {"bundle": "com.apple.finder", "pid": 101, "ui": {"AXRole": "AXApplication", "AXTitle": "Finder"}},
+  {"pid": 55},
+  {"bundle": "com.adobe.PremierePro.24", "pid": 4242, "ui": {"AXRole": "AXApplication", "AXTitle": "Premiere 24"}},
+  {"bundle": "com.adobe.PremierePro.25", "pid": 4243, "ui": {"AXRole": "AXApplication", "AXTitle": "Premiere 25"}}]})";
+
+bool oneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+TEST(Program, BadArgumentsGiveUsageAndStatus2) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--depth", "x"}, {"Sequence 01"}, {"--pid"}}) {
+    const auto c = capture(desktop, args);
+    EXPECT_EQ(c.status, 2) << args[0];
+    EXPECT_EQ(c.out, "") << args[0];
+    EXPECT_NE(c.err.find("usage: snapshot"), std::string::npos) << c.err;
+  }
+  const auto help = capture(desktop, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: snapshot", 0), 0u);
+}
+
+TEST(Program, CapturesTheFirstMatchAndListsTheOthers) {
+  const auto c = capture(desktop);
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_TRUE(oneLine(c.err)) << "only the summary: " << c.err;
+  const json file = json::parse(c.out);
+  EXPECT_EQ(file["apps"], json::parse(R"([{"bundle": "com.apple.finder", "pid": 101}, {"bundle": null, "pid": 55},
+      {"bundle": "com.adobe.PremierePro.24", "pid": 4242, "ui": {"id": "e1", "AXRole": "AXApplication",
+      "AXTitle": "Premiere 24"}}, {"bundle": "com.adobe.PremierePro.25", "pid": 4243}])"));
+  const std::string about = file["about"];
+  EXPECT_EQ(about.rfind("snapshot on simulated desktop at ", 0), 0u) << about;
+  EXPECT_NE(about.find(": 1 elements of com.adobe.PremierePro.24 pid 4242"), std::string::npos) << about;
+  EXPECT_FALSE(file.contains("trusted"));
+  EXPECT_EQ(platform::sim::actions().front(), "trust prompt");
+}
+
+TEST(Program, ChoosesByBundleOrPid) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bundle", "com.apple"}, "Finder"},
+      {{"--pid", "4243"}, "Premiere 25"},
+      {{"--pid", "101", "--bundle", "com.apple.finder"}, "Finder"},
+  };
+  for (const auto& [args, title] : cases) {
+    const auto c = capture(desktop, args);
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_NE(c.out.find("\"AXTitle\": \"" + title + "\""), std::string::npos) << args[0];
+    EXPECT_EQ(loaded(c).nodes.size(), 4u) << "one captured, three listed";
+  }
+}
+
+TEST(Program, NothingToCaptureIsStatus1WithOneClearLine) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--bundle", "org.none"}, "no running application whose bundle identifier begins with org.none"},
+      {{"--pid", "999"}, "no running application with pid 999"},
+      {{"--pid", "101", "--bundle", "com.adobe"},
+       "no running application with pid 101 and whose bundle identifier begins with com.adobe"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto c = capture(desktop, args);
+    EXPECT_EQ(c.status, 1);
+    EXPECT_EQ(c.err, "snapshot: " + message + "\n");
+    // The workspace as it was, which is what a replay of it needs.
+    EXPECT_EQ(json::parse(c.out)["apps"].size(), 4u);
+  }
+  std::string untrusted = desktop;
+  untrusted.insert(1, R"("trusted": false, )");
+  const auto c = capture(untrusted);
+  EXPECT_EQ(c.status, 1);
+  EXPECT_TRUE(oneLine(c.err)) << c.err;
+  EXPECT_NE(c.err.find("not trusted for Accessibility"), std::string::npos);
+  const auto copy = loaded(c);
+  EXPECT_FALSE(copy.trusted);
+  EXPECT_EQ(json::parse(c.out)["apps"][2], json::parse(R"({"bundle": "com.adobe.PremierePro.24", "pid": 4242})"));
+  EXPECT_EQ(platform::sim::counts().reads, 0) << "nothing is read without trust";
+}
+
+// The built program, with its standard output and error apart.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  int err = -1;
+};
+
+Child start(const std::vector<std::string>& args, const std::string& scenario) {
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    close(out[0]);
+    close(err[0]);
+    setenv("CLAPPER_SCENARIO", scenario.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(SNAPSHOT_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(SNAPSHOT_BINARY, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  return {pid, out[0], err[0]};
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  close(fd);
+  return text;
+}
+
+// Standard error up to and including the first line that holds `what`.
+std::string readUntil(int fd, const std::string& what) {
+  std::string text;
+  char c = 0;
+  while (text.find(what) == std::string::npos || text.back() != '\n') {
+    const ssize_t n = read(fd, &c, 1);
+    if (n == 1) {
+      text += c;
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return text;
+}
+
+int wait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string scenarioFile(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+TEST(Program, StandardOutputCarriesTheScenarioOnly) {
+  const Child child = start({}, scenarioFile("program.json", desktop));
+  ASSERT_GT(child.pid, 0);
+  const std::string err = readAll(child.err);
+  const std::string out = readAll(child.out);
+  EXPECT_EQ(wait(child.pid), 0) << err;
+  EXPECT_NO_THROW(platform::sim::parseScenario(out, "<stdout>"));
+  EXPECT_TRUE(oneLine(err)) << err;
+}
+
+TEST(Program, CtrlCEndsTheWatchAndTheFileIsStillWhole) {
+  // A week of virtual time, polled; it can only end by the signal.
+  const Child child = start({"--watch", "604800"}, scenarioFile("watched.json", desktop));
+  ASSERT_GT(child.pid, 0);
+  const std::string started = readUntil(child.err, "watching");
+  ASSERT_NE(started.find("Ctrl-C ends it"), std::string::npos) << started;
+  kill(child.pid, SIGINT);
+  const std::string err = readAll(child.err);
+  const std::string out = readAll(child.out);
+  EXPECT_EQ(wait(child.pid), 0) << err;
+  platform::sim::Scenario copy;
+  ASSERT_NO_THROW(copy = platform::sim::parseScenario(out, "<stdout>")) << out;
+  EXPECT_EQ(copy.apps.size(), 4u);
+  EXPECT_NE(json::parse(out)["about"].get<std::string>().find("(interrupted)"), std::string::npos);
+  EXPECT_NE(err.find("(interrupted)"), std::string::npos) << err;
+}
+
+}  // namespace

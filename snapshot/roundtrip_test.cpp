@@ -131,9 +131,8 @@ std::vector<std::string> inOriginalTerms(const std::vector<std::string>& lines, 
     std::smatch m;
     const auto id = std::regex_match(line, m, press) ? byId.find(m[1]) : byId.end();
     const auto paired = id == byId.end() ? cmp.toOriginal.end() : cmp.toOriginal.find(id->second);
-    out.push_back(paired == cmp.toOriginal.end()
-                      ? line
-                      : "press " + sim::elementName(cmp.original, paired->second) + m[2].str());
+    out.push_back(
+        paired == cmp.toOriginal.end() ? line : "press " + sim::elementName(cmp.original, paired->second) + m[2].str());
   }
   return out;
 }
@@ -142,9 +141,9 @@ class RoundTrip : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RoundTrip, GivesTheSameTreeAndTheSameRun) {
   json scenario = json::parse(slurp(GetParam()));
-  const std::vector<std::string> args =
-      scenario.contains("expect") ? scenario["expect"].value("args", std::vector<std::string>{})
-                                  : std::vector<std::string>{};
+  const std::vector<std::string> args = scenario.contains("expect")
+                                            ? scenario["expect"].value("args", std::vector<std::string>{})
+                                            : std::vector<std::string>{};
   scenario.erase("rules");
   scenario.erase("expect");
   const std::string stem = std::filesystem::path(GetParam()).stem().string();

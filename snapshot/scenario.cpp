@@ -115,7 +115,7 @@ json scenario(const Capture& capture, const Desktop& desktop, bool redact) {
         const Node& n = nodeAt(w, e.node);
         // A window first met while watching is defined where it opens.
         effect["open"] = !w.defined[static_cast<size_t>(e.node)] && n.parent < 0 ? defineNode(w, e.node)
-                                                                                : json{{"ref", idOf(e.node)}};
+                                                                                 : json{{"ref", idOf(e.node)}};
         effect["app"] = desktop.watchedPid;
       } else {
         effect["close"] = idOf(e.node);

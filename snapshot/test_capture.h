@@ -33,8 +33,8 @@ inline platform::sim::Scenario loaded(const Captured& c) { return platform::sim:
 
 // One app with pid 7 and the given ui, plus rules and top-level keys.
 inline std::string premiere(const std::string& ui, const std::string& rules = "[]", const std::string& extra = "") {
-  return "{" + extra + R"("apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 7, "ui": )" + ui +
-         R"(}], "rules": )" + rules + "}";
+  return "{" + extra + R"("apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 7, "ui": )" + ui + R"(}], "rules": )" +
+         rules + "}";
 }
 
 }  // namespace snapshot::testing

@@ -88,8 +88,8 @@ Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, 
     const std::int64_t now = platform::now();
     if (progress != nullptr && now - lastProgress >= progressEvery) {
       lastProgress = now;
-      *progress << "snapshot: watching, " << (now - start) / 1'000'000 << " s of " << microseconds / 1'000'000
-                << ", " << w.opened << " opened, " << w.closed << " closed\n"
+      *progress << "snapshot: watching, " << (now - start) / 1'000'000 << " s of " << microseconds / 1'000'000 << ", "
+                << w.opened << " opened, " << w.closed << " closed\n"
                 << std::flush;
     }
     // The next tick of the grid; a slow poll skips the ticks it overran.
