@@ -69,7 +69,35 @@ std::vector<char*> argv(std::vector<std::string>& args) {
   return pointers;
 }
 
-// The fixture for one case: started at once, ended (and reaped) on leaving.
+const char* const prefix = "com.adobe.PremierePro";
+
+// The process ids that the workspace lists with Premiere's bundle prefix.
+// Its list changes only while the main run loop runs, so it runs a little
+// before each look.
+std::vector<pid_t> premieres() {
+  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
+  std::vector<pid_t> pids;
+  for (const auto& app : platform::runningApplications()) {
+    if (platform::bundleIdentifier(app).value_or("").rfind(prefix, 0) == 0) {
+      pids.push_back(platform::processIdentifier(app));
+    }
+  }
+  return pids;
+}
+
+// Waits up to 10 seconds until the workspace lists pid as a Premiere, or no
+// longer lists it.
+bool listed(pid_t pid, bool wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    const auto pids = premieres();
+    if ((std::find(pids.begin(), pids.end(), pid) != pids.end()) == wanted) return true;
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+// The fixture for one case: started at once, ended on leaving, and gone
+// from the workspace before the next case looks for a Premiere.
 class Premiere {
  public:
   Premiere(const std::string& mode, const std::string& log) {
@@ -82,6 +110,7 @@ class Premiere {
     kill(pid_, SIGTERM);
     int status = 0;
     waitpid(pid_, &status, 0);
+    listed(pid_, false);
   }
   Premiere(const Premiere&) = delete;
   Premiere& operator=(const Premiere&) = delete;
@@ -116,13 +145,6 @@ std::string runClapper(std::vector<std::string> args) {
   return text;
 }
 
-bool otherPremiereRuns() {
-  for (const auto& app : platform::runningApplications()) {
-    if (platform::bundleIdentifier(app).value_or("").rfind("com.adobe.PremierePro", 0) == 0) return true;
-  }
-  return false;
-}
-
 class EndToEnd : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EndToEnd, ReportAndFixtureAgree) {
@@ -133,10 +155,10 @@ TEST_P(EndToEnd, ReportAndFixtureAgree) {
                     "grant it to the terminal (platform/mac/README.md)";
   }
   // clapper drives the first application it finds, which must be the fixture.
-  if (otherPremiereRuns()) GTEST_SKIP() << "another application with Premiere's bundle identifier runs";
+  if (!premieres().empty()) GTEST_SKIP() << "an application with Premiere's bundle identifier runs already";
 
   const Case& c = GetParam();
-  const std::string log = ::testing::TempDir() + "fixture-" + c.name + ".log";
+  const std::string log = std::string(E2E_LOG_DIR) + "/fixture-" + c.name + ".log";
   std::remove(log.c_str());
   Premiere premiere(c.mode, log);
   ASSERT_GT(premiere.pid(), 0) << "the fixture did not start";
@@ -146,6 +168,7 @@ TEST_P(EndToEnd, ReportAndFixtureAgree) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_EQ(lines(log), std::vector<std::string>{"ready " + c.mode});
+  ASSERT_TRUE(listed(premiere.pid(), true)) << "the workspace does not list the fixture under " << prefix;
 
   const std::string out = runClapper(c.args);
   const std::vector<std::string> seen = lines(log);

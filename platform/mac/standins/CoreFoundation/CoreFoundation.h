@@ -10,7 +10,9 @@ extern "C" {
 
 // Base types.
 typedef std::uint8_t UInt8;
+typedef std::int32_t SInt32;
 typedef std::uint32_t UInt32;
+typedef std::uint16_t UniChar;
 typedef unsigned char Boolean;
 typedef long CFIndex;
 typedef unsigned long CFTypeID;
@@ -45,13 +47,15 @@ CFStringRef CFCopyDescription(CFTypeRef cf);
 typedef UInt32 CFStringEncoding;
 enum CFStringBuiltInEncodings : CFStringEncoding { kCFStringEncodingUTF8 = 0x08000100 };
 
-// CFStringGetTypeID, CFStringGetLength, CFStringGetBytes, CFStringCreateWithBytes.
+// CFStringGetTypeID, CFStringGetLength, CFStringGetBytes, CFStringCreateWithBytes,
+// CFStringCreateWithCharacters.
 CFTypeID CFStringGetTypeID(void);
 CFIndex CFStringGetLength(CFStringRef theString);
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
                          Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen);
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean isExternalRepresentation);
+CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars, CFIndex numChars);
 
 // CFBooleanGetTypeID, CFBooleanGetValue, kCFBooleanTrue, kCFBooleanFalse.
 CFTypeID CFBooleanGetTypeID(void);
@@ -59,14 +63,26 @@ Boolean CFBooleanGetValue(CFBooleanRef boolean);
 extern const CFBooleanRef kCFBooleanTrue;
 extern const CFBooleanRef kCFBooleanFalse;
 
-// CFNumberType (kCFNumberSInt64Type, kCFNumberDoubleType), CFNumberGetTypeID,
-// CFNumberIsFloatType, CFNumberGetValue.
-enum CFNumberType : CFIndex { kCFNumberSInt64Type = 4, kCFNumberDoubleType = 13 };
+// CFNumberType (kCFNumberSInt32Type, kCFNumberSInt64Type, kCFNumberDoubleType),
+// CFNumberCreate, CFNumberGetTypeID, CFNumberIsFloatType, CFNumberGetValue.
+enum CFNumberType : CFIndex { kCFNumberSInt32Type = 3, kCFNumberSInt64Type = 4, kCFNumberDoubleType = 13 };
+CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const void* valuePtr);
 CFTypeID CFNumberGetTypeID(void);
 Boolean CFNumberIsFloatType(CFNumberRef number);
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void* valuePtr);
 
-// CFArrayGetTypeID, CFArrayGetCount, CFArrayGetValueAtIndex.
+// CFArrayCallBacks, kCFTypeArrayCallBacks, CFArrayCreate, CFArrayGetTypeID,
+// CFArrayGetCount, CFArrayGetValueAtIndex.
+struct CFArrayCallBacks {
+  CFIndex version;
+  const void* (*retain)(CFAllocatorRef allocator, const void* value);
+  void (*release)(CFAllocatorRef allocator, const void* value);
+  CFStringRef (*copyDescription)(const void* value);
+  Boolean (*equal)(const void* value1, const void* value2);
+};
+extern const CFArrayCallBacks kCFTypeArrayCallBacks;
+CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex numValues,
+                         const CFArrayCallBacks* callBacks);
 CFTypeID CFArrayGetTypeID(void);
 CFIndex CFArrayGetCount(CFArrayRef theArray);
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
@@ -93,5 +109,11 @@ extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values, CFIndex numValues,
                                    const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks);
+
+// CFTimeInterval, CFRunLoopMode, kCFRunLoopDefaultMode, CFRunLoopRunInMode.
+typedef double CFTimeInterval;
+typedef CFStringRef CFRunLoopMode;
+extern const CFRunLoopMode kCFRunLoopDefaultMode;
+SInt32 CFRunLoopRunInMode(CFRunLoopMode mode, CFTimeInterval seconds, Boolean returnAfterSourceHandled);
 
 }  // extern "C"
