@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ax/test_desktop.h"
 
 namespace ax {
@@ -67,6 +69,19 @@ TEST(Wait, TimeSpentInTheConditionCountsAgainstTheDeadline) {
   int tries = 0;
   EXPECT_FALSE(wait(1, [&] { return ++tries, platform::sleep(400'000), false; }));
   EXPECT_EQ(tries, 3);  // at 0 and 0.5, then the last try at 1.0
+}
+
+// The simulated clock stops at its end; a deadline past it stops there too.
+TEST(Wait, ADeadlineBeyondTheClocksEndIsItsEnd) {
+  desktop(R"({"AXRole": "AXApplication"})");
+  const std::int64_t end = std::numeric_limits<std::int64_t>::max();
+  platform::sleep(end - 1'000'000);
+  int tries = 0;
+  EXPECT_FALSE(wait(5, [&] { return ++tries, false; }));
+  EXPECT_EQ(tries, 11);  // ten a second before the end, the last one at it
+  EXPECT_EQ(platform::now(), end);
+  EXPECT_FALSE(wait(5, [&] { return ++tries, false; }));
+  EXPECT_EQ(tries, 12);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The program as its caller sees it: one report on standard output, status 0.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -60,6 +62,76 @@ TEST(Program, HostileArgumentsStillGiveOneValidReport) {
   ASSERT_EQ(outcome.status, 0);
   const json report = json::parse(outcome.out);
   EXPECT_EQ(report["error"], "menu");
+}
+
+// Without descriptor 1 the actions file, opened first, would take its place
+// and receive the report.
+TEST(Program, WithoutStandardOutputTheActionsFileGetsNoReport) {
+  const std::string path = scenarioFile("no-stdout.json", R"({"trusted": false})");
+  Child child;
+  child.env = {{"CLAPPER_SCENARIO", path}};
+  child.noStdout = true;
+  auto outcome = runClapper(child);
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.actions, (std::vector<std::string>{"trust prompt", "stats reads=0 actions=0 keys=0 elapsed=0"}));
+}
+
+// Each refused with one line on standard error and status 2, without a
+// report and without waiting for a writer to the FIFO.
+TEST(Program, WhatCannotBeAScenarioStopsWithOneLine) {
+  const std::string dir = ::testing::TempDir() + "program-" + std::to_string(getpid());
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const std::string fifo = dir + "/fifo", nul = dir + "/nul.json", broken = dir + "/line\nbreak.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(nul, std::ios::binary) << std::string("{}\0{", 4);
+  std::ofstream(broken) << "[]";
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, fifo + ": not a regular file\n"},
+      {"/dev/zero", "/dev/zero: not a regular file\n"},
+      {nul, nul + ": line 1, column 3: a NUL byte\n"},
+      {broken, dir + "/line break.json: top level: expected an object, got an array\n"},
+  };
+  for (const auto& [file, message] : cases) {
+    auto outcome = runClapper({{"Sequence 01"}, {{"CLAPPER_SCENARIO", file}}});
+    EXPECT_EQ(outcome.status, 2) << file;
+    EXPECT_EQ(outcome.out, "") << file;
+    EXPECT_EQ(outcome.err, message);
+  }
+  for (const std::string& file : {fifo, nul, broken}) unlink(file.c_str());
+  rmdir(dir.c_str());
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A file within the size bound whose tree outgrows the memory there is.
+TEST(Program, RunningOutOfMemoryWhileLoadingStopsWithOneLine) {
+#ifdef UNDER_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  std::string text = "{\"about\": [0";
+  for (int i = 0; i < 14'000'000; ++i) text += ",0";
+  text += "]}";
+  const std::string path = scenarioFile("out-of-memory-" + std::to_string(getpid()) + ".json", text);
+  Child child;
+  child.env = {{"CLAPPER_SCENARIO", path}};
+  child.memoryLimit = 200L << 20;
+  auto outcome = runClapper(child);
+  unlink(path.c_str());
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, "");
+#ifdef __linux__
+  EXPECT_EQ(outcome.err, path + ": out of memory while loading the scenario\n");
+#else
+  // Where the limit is not enforced the file loads far enough to be refused.
+  EXPECT_EQ(outcome.err.rfind(path + ": ", 0), 0u) << outcome.err;
+  EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+#endif
 }
 
 }  // namespace

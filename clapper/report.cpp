@@ -13,9 +13,10 @@ namespace clapper {
 void log(const std::string& line) {
   state.steps.push_back(line);
   // Tenths from whole microseconds, halves away from zero; a monotonic
-  // clock never gives a negative elapsed time.
+  // clock never gives a negative elapsed time. Rounded without a sum, which
+  // would overflow on a clock at its end.
   const std::int64_t elapsed = platform::now() - state.began;
-  const std::int64_t tenths = (elapsed + 50'000) / 100'000;
+  const std::int64_t tenths = elapsed / 100'000 + (elapsed % 100'000 >= 50'000 ? 1 : 0);
   state.times.push_back(static_cast<double>(tenths) / 10.0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "clapper/test_run.h"
@@ -17,6 +18,14 @@ TEST(Log, RoundsElapsedTenthsHalfAwayFromZero) {
   }
   EXPECT_EQ(state.times, (std::vector<double>{0.0, 0.1, 0.3, 1.2, 1.3}));
   EXPECT_EQ(state.steps.size(), state.times.size());
+}
+
+TEST(Log, AClockAtItsEndGivesItsLastTenth) {
+  testing::premiere(R"({"AXRole": "AXApplication"})");
+  platform::sleep(std::numeric_limits<std::int64_t>::max());
+  log("step");
+  // 9223372036854775807 microseconds, rounded up to the tenth.
+  EXPECT_EQ(state.times, std::vector<double>{92233720368548 / 10.0});
 }
 
 TEST(Report, IsOneCompactObjectWithUtf8AsItIs) {

@@ -1,6 +1,7 @@
 #include "clapper/testing.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,12 +29,19 @@ Outcome runClapper(const Child& child) {
   if (pid == 0) {
     if (child.closedStdout) {
       dup2(pipeFds[1], STDOUT_FILENO);
+    } else if (child.noStdout) {
+      close(STDOUT_FILENO);
     } else {
       int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(fd, STDOUT_FILENO);
     }
     int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(fd, STDERR_FILENO);
+    if (fd != STDERR_FILENO) close(fd);
+    if (child.memoryLimit > 0) {
+      const rlimit limit{static_cast<rlim_t>(child.memoryLimit), static_cast<rlim_t>(child.memoryLimit)};
+      setrlimit(RLIMIT_AS, &limit);
+    }
     setenv("CLAPPER_ACTIONS", actions.c_str(), 1);
     unsetenv("CLAPPER_SCENARIO");
     for (const auto& [name, value] : child.env) setenv(name.c_str(), value.c_str(), 1);

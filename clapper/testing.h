@@ -18,6 +18,8 @@ struct Child {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> env;
   bool closedStdout = false;  // standard output is a pipe nobody reads
+  bool noStdout = false;      // descriptor 1 is not open at all
+  long memoryLimit = 0;       // bytes of address space, where the system enforces it; 0: no limit
 };
 
 Outcome runClapper(const Child& child);

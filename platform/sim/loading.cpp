@@ -1,9 +1,14 @@
 #include "platform/sim/loading.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/sim/default_scenario.h"
 #include "platform/sim/sim.h"
@@ -28,7 +33,8 @@ void openActionFile(World& w) {
   if (path == nullptr || *path == '\0') return;
   w.log.file.reset(std::fopen(path, "a"));
   if (!w.log.file) {
-    std::fprintf(stderr, "%s: cannot open the actions file: %s\n", path, std::strerror(errno));
+    const LoadError e(std::string(path) + ": cannot open the actions file: " + std::strerror(errno));
+    std::fprintf(stderr, "%s\n", e.what());
     std::exit(2);
   }
   std::atexit(writeStats);
@@ -49,14 +55,49 @@ void install(World& w, Scenario scenario) {
   w.log.counts = {};
 }
 
+namespace {
+
+struct Descriptor {
+  int fd;
+  explicit Descriptor(int f) : fd(f) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool isNullDevice(const struct stat& st) {
+  struct stat null {};
+  return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
+}
+
+}  // namespace
+
 std::string readFile(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
-  if (!f) throw LoadError(path + ": cannot read the file: " + std::strerror(errno));
+  const auto unreadable = [&] { return LoadError(path + ": cannot read the file: " + std::strerror(errno)); };
+  const auto tooLarge = [&] {
+    return LoadError(path + ": larger than " + std::to_string(maxScenarioBytes) + " bytes, the most a scenario may be");
+  };
+  // Not blocking: a FIFO without a writer is refused below, not waited for.
+  const Descriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.fd < 0) throw unreadable();
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0) throw unreadable();
+  if (!S_ISREG(st.st_mode) && !isNullDevice(st)) throw LoadError(path + ": not a regular file");
+  if (st.st_size > static_cast<off_t>(maxScenarioBytes)) throw tooLarge();
+
   std::string text;
   char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) text.append(buffer, n);
-  if (std::ferror(f.get())) throw LoadError(path + ": cannot read the file: " + std::strerror(errno));
+  for (;;) {
+    const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw unreadable();
+    if (n == 0) break;
+    // A file that grows while it is read is held to the same bound.
+    if (text.size() + static_cast<size_t>(n) > maxScenarioBytes) throw tooLarge();
+    text.append(buffer, static_cast<size_t>(n));
+  }
   return text;
 }
 
@@ -73,6 +114,13 @@ Desktop& desktop() {
       }
     } catch (const LoadError& e) {
       std::fprintf(stderr, "%s\n", e.what());
+      std::exit(2);
+    } catch (const std::bad_alloc&) {
+      // Nothing more is allocated here: the name goes out as it is, line breaks as blanks.
+      for (const char* c = path != nullptr && *path != '\0' ? path : "scenarios/default.json"; *c != '\0'; ++c) {
+        std::fputc(*c == '\n' || *c == '\r' ? ' ' : *c, stderr);
+      }
+      std::fputs(": out of memory while loading the scenario\n", stderr);
       std::exit(2);
     }
   }

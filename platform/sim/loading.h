@@ -2,6 +2,7 @@
 // first use that loads CLAPPER_SCENARIO or the built-in desktop.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,7 +25,12 @@ World& world();
 // Replaces the desktop; the clock, counts and action lines start afresh.
 void install(World& w, Scenario scenario);
 
-// The whole file, or LoadError.
+// The most bytes a scenario file may have: far above any real desktop (the
+// largest in scenarios/ has a few tens of kB), far below what would exhaust memory.
+constexpr std::size_t maxScenarioBytes = 32 * 1024 * 1024;
+
+// The whole file, or LoadError: also for a file that is not a regular file
+// (the null device aside), or one larger than maxScenarioBytes.
 std::string readFile(const std::string& path);
 
 // The loaded desktop, loading it on first use (exit 2 when it cannot be

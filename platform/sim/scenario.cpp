@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 
 #include "platform/sim/sim.h"
@@ -154,16 +156,8 @@ struct Nesting {
   Nesting& operator=(const Nesting&) = delete;
 };
 
-// Keys and ids come from the file and may hold line breaks; the message may not.
-std::string oneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
-
 [[noreturn]] void fail(const Loading& ld, const std::string& place, const std::string& problem) {
-  throw LoadError(oneLine(ld.name + ": " + (place.empty() ? "top level" : place) + ": " + problem));
+  throw LoadError(ld.name + ": " + (place.empty() ? "top level" : place) + ": " + problem);
 }
 
 void expectType(const Loading& ld, const json& j, json::value_t type, const std::string& place, const char* what) {
@@ -505,24 +499,39 @@ StoredValue* find(Node& node, int attribute) {
   return const_cast<StoredValue*>(find(static_cast<const Node&>(node), attribute));
 }
 
+// "line L, column C" of the last of the first read characters, as the parser counts.
+static std::string placeAt(std::string_view text, std::size_t read) {
+  const auto upTo = text.substr(0, std::min(read, text.size()));
+  const auto lineStart = upTo.rfind('\n') + 1;  // 0 when on the first line
+  const auto line = 1 + std::count(upTo.begin(), upTo.end(), '\n');
+  return "line " + std::to_string(line) + ", column " + std::to_string(upTo.size() - lineStart);
+}
+
 Scenario parseScenario(std::string_view text, const std::string& name) {
-  json root;
-  Builder builder(root);
-  json::sax_parse(text, &builder);
-  if (!builder.problem.empty()) {
-    const std::string& what = builder.problem;
-    const auto at = what.find("line ");
-    if (at != std::string::npos) throw LoadError(name + ": " + what.substr(at));
-    // A number too large for a double comes without its place.
-    const auto upTo = text.substr(0, std::min(builder.stop, text.size()));
-    const auto lineStart = upTo.rfind('\n') + 1;  // 0 when on the first line
-    const auto line = 1 + std::count(upTo.begin(), upTo.end(), '\n');
-    throw LoadError(name + ": line " + std::to_string(line) + ", column " + std::to_string(upTo.size() - lineStart) +
-                    ": " + what.substr(what.find("] ") + 2));
+  // The parser would take a NUL for the end of the text and ignore the rest.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    throw LoadError(name + ": " + placeAt(text, nul + 1) + ": a NUL byte");
   }
-  Loading ld{name, {}, {}, {}};
-  for (const char* n : {"AXChildren", "AXWindows", "AXTitle", "AXRole"}) intern(ld, n);
-  return parse(ld, root);
+  // nlohmann frees a tree through a stack of its own, which takes memory
+  // again: out of memory, the tree is left to the process's exit instead.
+  auto root = std::make_unique<json>();
+  try {
+    Builder builder(*root);
+    json::sax_parse(text, &builder);
+    if (!builder.problem.empty()) {
+      const std::string& what = builder.problem;
+      const auto at = what.find("line ");
+      if (at != std::string::npos) throw LoadError(name + ": " + what.substr(at));
+      // A number too large for a double comes without its place.
+      throw LoadError(name + ": " + placeAt(text, builder.stop) + ": " + what.substr(what.find("] ") + 2));
+    }
+    Loading ld{name, {}, {}, {}};
+    for (const char* n : {"AXChildren", "AXWindows", "AXTitle", "AXRole"}) intern(ld, n);
+    return parse(ld, *root);
+  } catch (const std::bad_alloc&) {
+    static_cast<void>(root.release());
+    throw;
+  }
 }
 
 }  // namespace platform::sim

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/sim/default_scenario.h"
+#include "platform/sim/loading.h"
 #include "platform/sim/sim.h"
 #include "testing/read_file.h"
 
@@ -132,6 +135,42 @@ TEST(Loader, UnreadableFileIsNamed) {
   } catch (const LoadError& e) {
     EXPECT_STREQ(e.what(), "/nonexistent/s.json: cannot read the file: No such file or directory");
   }
+}
+
+std::string fileError(const std::string& path) {
+  try {
+    platform::sim::loadFile(path);
+  } catch (const LoadError& e) {
+    return e.what();
+  }
+  return "(loaded)";
+}
+
+// Each refused without reading it through, and without blocking on a FIFO
+// that nobody writes to.
+TEST(Loader, RefusesWhatCannotBeAScenarioFile) {
+  namespace fs = std::filesystem;
+  using namespace std::string_literals;
+  const fs::path dir = fs::path(::testing::TempDir()) / ("loader-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  const std::string fifo = dir / "fifo", large = dir / "large.json", nul = dir / "nul.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::ofstream(large) << "{}";
+  fs::resize_file(large, platform::sim::maxScenarioBytes + 1);
+  std::ofstream(nul, std::ios::binary) << "{\"about\": \"x\"}\n{\0 broken"s;
+  const std::string bound = std::to_string(platform::sim::maxScenarioBytes);
+
+  EXPECT_EQ(fileError(fifo), fifo + ": not a regular file");
+  EXPECT_EQ(fileError(dir / "folder"), (dir / "folder").string() + ": not a regular file");
+  EXPECT_EQ(fileError("/dev/zero"), "/dev/zero: not a regular file");
+  EXPECT_EQ(fileError(large), large + ": larger than " + bound + " bytes, the most a scenario may be");
+  EXPECT_EQ(fileError(nul), nul + ": line 2, column 2: a NUL byte");
+  // The null device is read like an empty file.
+  EXPECT_EQ(fileError("/dev/null").rfind("/dev/null: line 1, column 1: syntax error", 0), 0u);
+  EXPECT_EQ(fileError("/nonexistent/a\nb.json"),
+            "/nonexistent/a b.json: cannot read the file: No such file or directory");
+  fs::remove_all(dir);
 }
 
 TEST(Loader, FailedLoadKeepsThePreviousDesktop) {

@@ -9,9 +9,10 @@
 namespace platform::sim {
 
 // A scenario that cannot be loaded. what() is the one line that names the
-// file, the place (JSON path, or line and column) and the problem.
+// file, the place (JSON path, or line and column) and the problem; line
+// breaks in what it is given (a file name, a key) become blanks.
 struct LoadError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit LoadError(const std::string& what);
 };
 
 // Replace the desktop with the scenario in text (name stands for the file in
