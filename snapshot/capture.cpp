@@ -14,7 +14,9 @@ void showProgress(Capture& c) {
   const std::int64_t now = platform::now();
   if (c.progress == nullptr || now - c.lastProgress < progressEvery) return;
   c.lastProgress = now;
-  *c.progress << "snapshot: " << c.nodes.size() << " elements, " << tenths(now - c.started) << " s\n" << std::flush;
+  *c.progress << "snapshot: " << c.read << " elements read of " << c.nodes.size() << " found, "
+              << tenths(now - c.started) << " s\n"
+              << std::flush;
 }
 
 // A new node for an element not met before, or -1 past a bound.
@@ -70,6 +72,7 @@ void readNode(Capture& c, int index, std::deque<int>& todo) {
   n.attributes = std::move(attributes);
   n.actions = platform::actionNames(element);
   n.read = true;
+  ++c.read;
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ struct Capture {
   std::vector<Node> nodes;
   std::unordered_multimap<std::size_t, int> byHash;
   Cuts cuts;
+  std::size_t read = 0;
   std::ostream* progress = nullptr;  // a line now and then while capturing
   std::int64_t started = 0;
   std::int64_t lastProgress = 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "snapshot/scenario.h"
 #include "snapshot/test_capture.h"
 
 namespace {
@@ -153,6 +155,40 @@ TEST(Capture, AHungApplicationGivesAWholeFileWithinTheTimeouts) {
   // actions, 0.5 s each; the buttons were never found.
   EXPECT_EQ(platform::now(), 800'000 + 3 * 500'000);
   EXPECT_EQ(loaded(c).nodes.size(), 2u);
+}
+
+// Kinds that only a real Mac gives: numbers JSON has no word for, text
+// that is not UTF-8. The file must still load, with them kept apart.
+TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
+  platform::sim::load(premiere(R"({"AXRole": "AXApplication"})"));
+  snapshot::Capture c;
+  snapshot::Node& n = c.nodes.emplace_back();
+  n.element = platform::createApplication(7);
+  n.read = true;
+  n.actions = {platform::error::success, {"AXPress"}};
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, platform::Value>>{{"AXNaN", {std::numeric_limits<double>::quiet_NaN()}},
+                                                            {"AXInf", {inf}},
+                                                            {"AXMinusInf", {-inf}},
+                                                            {"AXBytes", {std::string("a\xff\0b", 4)}},
+                                                            {"AXWhole", {1.0}}})
+    n.attributes.emplace_back(name, platform::Read{platform::error::success, value});
+  c.byHash.emplace(platform::hash(n.element), 0);
+  snapshot::Desktop d;
+  d.about = "two\nlines";
+  d.apps = {{"com.adobe.PremierePro.25", 7, 0}};
+  const std::string written = snapshot::text(snapshot::scenario(c, d, false));
+  sim::Scenario copy;
+  ASSERT_NO_THROW(copy = sim::parseScenario(written, "<written>")) << written;
+  const json file = json::parse(written);
+  EXPECT_EQ(file["about"], "two lines");
+  const json& app = ui(file);
+  EXPECT_EQ(app["AXNaN"], json({{"opaque", "nan"}}));
+  EXPECT_EQ(app["AXInf"], json({{"opaque", "inf"}}));
+  EXPECT_EQ(app["AXMinusInf"], json({{"opaque", "-inf"}}));
+  EXPECT_EQ(app["AXBytes"], std::string("a\xEF\xBF\xBD\0b", 6));
+  EXPECT_TRUE(app["AXWhole"].is_number_float());
 }
 
 }  // namespace

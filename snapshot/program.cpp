@@ -128,9 +128,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       desktop.events = watched->events;
       desktop.watchedPid = target.pid;
     }
-    record = std::to_string(elements) + " elements of " + target.bundle.value_or("(no bundle)") + " pid " +
-             std::to_string(target.pid) + " (depth " + std::to_string(o.depth) + ", at most " +
-             std::to_string(o.elements) + ", timeout " + plain(o.timeout) + " s)" + cuts(capture, o);
+    record = std::to_string(elements) + (elements == 1 ? " element of " : " elements of ") +
+             target.bundle.value_or("(no bundle)") + " pid " + std::to_string(target.pid) + " (depth " +
+             std::to_string(o.depth) + ", at most " + std::to_string(o.elements) + ", timeout " + plain(o.timeout) +
+             " s)" + cuts(capture, o);
     if (o.redact) record += "; redacted";
     if (watched) {
       record += "; watched " + tenths(watched->watched) + " s" + (watched->interrupted ? " (interrupted)" : "") + ": " +
@@ -141,7 +142,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
 
   const auto file = scenario(capture, desktop, o.redact);
-  out << file.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n" << std::flush;
+  out << text(file) << std::flush;
   if (!out) {
     err << "snapshot: cannot write the scenario to standard output\n";
     return exitNothing;

@@ -49,9 +49,22 @@ TEST(Program, CapturesTheFirstMatchAndListsTheOthers) {
       "AXTitle": "Premiere 24"}}, {"bundle": "com.adobe.PremierePro.25", "pid": 4243}])"));
   const std::string about = file["about"];
   EXPECT_EQ(about.rfind("snapshot on simulated desktop at ", 0), 0u) << about;
-  EXPECT_NE(about.find(": 1 elements of com.adobe.PremierePro.24 pid 4242"), std::string::npos) << about;
+  EXPECT_NE(about.find(": 1 element of com.adobe.PremierePro.24 pid 4242"), std::string::npos) << about;
   EXPECT_FALSE(file.contains("trusted"));
   EXPECT_EQ(platform::sim::actions().front(), "trust prompt");
+}
+
+TEST(Program, ShowsProgressWhileItCaptures) {
+  std::string kids;
+  for (int i = 0; i < 20; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton"})";
+  const auto c = capture(snapshot::testing::premiere(R"({"AXRole": "AXApplication", "AXChildren": [)" + kids + "]}",
+                                                     "[]", R"("latency": 0.1,)"));
+  ASSERT_EQ(c.status, 0) << c.err;
+  // The app costs 0.5 s (its timeout, names, two reads, actions), each button 0.4 s.
+  EXPECT_NE(c.err.find("snapshot: 3 elements read of 21 found, 1.3 s\n"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("snapshot: 21 elements read of 21 found, 8.5 s\n"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("snapshot: 21 elements of com.adobe.PremierePro.25 pid 7"), std::string::npos) << c.err;
+  EXPECT_EQ(c.err.find("stdout"), std::string::npos);
 }
 
 TEST(Program, ChoosesByBundleOrPid) {

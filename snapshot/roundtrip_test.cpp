@@ -12,6 +12,7 @@
 #include "clapper/testing.h"
 #include "platform/sim/log.h"
 #include "snapshot/test_capture.h"
+#include "testing/read_file.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ std::vector<std::string> scenarioFiles() {
   }
   std::sort(files.begin(), files.end());
   return files;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string tempFile(const std::string& name, const std::string& text) {
@@ -140,7 +134,9 @@ std::vector<std::string> inOriginalTerms(const std::vector<std::string>& lines, 
 class RoundTrip : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RoundTrip, GivesTheSameTreeAndTheSameRun) {
-  json scenario = json::parse(slurp(GetParam()));
+  const auto text = test::readFile(GetParam());
+  ASSERT_TRUE(text) << GetParam();
+  json scenario = json::parse(*text);
   const std::vector<std::string> args = scenario.contains("expect")
                                             ? scenario["expect"].value("args", std::vector<std::string>{})
                                             : std::vector<std::string>{};

@@ -96,7 +96,12 @@ json seconds(std::int64_t microseconds) { return static_cast<double>(microsecond
 json scenario(const Capture& capture, const Desktop& desktop, bool redact) {
   Writer w{capture, redact, std::vector<char>(capture.nodes.size(), 0)};
   json file = json::object();
-  file["about"] = desktop.about;
+  // About is one line, whatever the names in it hold.
+  std::string about = desktop.about;
+  for (char& c : about) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  file["about"] = about;
   if (!desktop.trusted) file["trusted"] = false;
   json apps = json::array();
   for (const Listed& app : desktop.apps) {
@@ -128,6 +133,11 @@ json scenario(const Capture& capture, const Desktop& desktop, bool redact) {
     file["rules"] = std::move(rules);
   }
   return file;
+}
+
+std::string text(const json& scenario) {
+  // Indented as the scenarios of the project are, for people to read.
+  return scenario.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace snapshot

@@ -32,4 +32,8 @@ struct Desktop {
 // node's id first, then its attributes as the element listed them.
 nlohmann::ordered_json scenario(const Capture& capture, const Desktop& desktop, bool redact);
 
+// The file's text, one line feed at the end. Text that is not UTF-8 has its
+// bad bytes replaced, as JSON must be UTF-8.
+std::string text(const nlohmann::ordered_json& scenario);
+
 }  // namespace snapshot
