@@ -120,10 +120,12 @@ class Premiere {
   pid_t pid_ = -1;
 };
 
-// clapper's standard output, once it has exited.
-std::string runClapper(std::vector<std::string> args) {
-  args.insert(args.begin(), CLAPPER_BINARY);
+// A program's standard output, once it has exited; args[0] is its path, and
+// env adds NAME=value entries to the test's own environment.
+std::string output(std::vector<std::string> args, std::vector<std::string> env = {}) {
   auto pointers = argv(args);
+  for (char** entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
+  auto environment = argv(env);
   int out[2];
   if (pipe(out) != 0) return "";
   posix_spawn_file_actions_t actions;
@@ -131,7 +133,7 @@ std::string runClapper(std::vector<std::string> args) {
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   pid_t pid = -1;
-  const int started = posix_spawn(&pid, CLAPPER_BINARY, &actions, nullptr, pointers.data(), environ);
+  const int started = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, pointers.data(), environment.data());
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   std::string text;
@@ -145,32 +147,57 @@ std::string runClapper(std::vector<std::string> args) {
   return text;
 }
 
-class EndToEnd : public ::testing::TestWithParam<Case> {};
-
-TEST_P(EndToEnd, ReportAndFixtureAgree) {
+// Why the cases cannot run here, or "" when they can.
+std::string cannotRun() {
   if (!AXIsProcessTrusted()) {
-    // CI grants the permission beforehand and asks for the run.
-    if (std::getenv("E2E_REQUIRE_ACCESSIBILITY") != nullptr) FAIL() << "Accessibility is not granted";
-    GTEST_SKIP() << "Accessibility is not granted to the process that runs the tests; "
-                    "grant it to the terminal (platform/mac/README.md)";
+    return "Accessibility is not granted to the process that runs the tests; "
+           "grant it to the terminal (platform/mac/README.md)";
   }
   // clapper drives the first application it finds, which must be the fixture.
-  if (!premieres().empty()) GTEST_SKIP() << "an application with Premiere's bundle identifier runs already";
+  if (!premieres().empty()) return "an application with Premiere's bundle identifier runs already";
+  return "";
+}
 
-  const Case& c = GetParam();
-  const std::string log = std::string(E2E_LOG_DIR) + "/fixture-" + c.name + ".log";
-  std::remove(log.c_str());
-  Premiere premiere(c.mode, log);
-  ASSERT_GT(premiere.pid(), 0) << "the fixture did not start";
-  // Its menus exist once it has said so.
+// Every case starts here: skipped, with the reason, when it cannot run.
+class OnTheDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = cannotRun();
+    if (why.empty()) return;
+    // CI grants the permission beforehand and asks for the run.
+    if (std::getenv("E2E_REQUIRE_ACCESSIBILITY") != nullptr) FAIL() << why;
+    GTEST_SKIP() << why;
+  }
+};
+
+// Waits until the fixture has built its menus and the workspace lists it.
+::testing::AssertionResult ready(const Premiere& premiere, const std::string& log, const std::string& mode) {
+  if (premiere.pid() <= 0) return ::testing::AssertionFailure() << "the fixture did not start";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (lines(log).empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  ASSERT_EQ(lines(log), std::vector<std::string>{"ready " + c.mode});
-  ASSERT_TRUE(listed(premiere.pid(), true)) << "the workspace does not list the fixture under " << prefix;
+  if (lines(log) != std::vector<std::string>{"ready " + mode}) {
+    return ::testing::AssertionFailure() << "the fixture did not get ready:\n" << joined(lines(log));
+  }
+  if (!listed(premiere.pid(), true)) {
+    return ::testing::AssertionFailure() << "the workspace does not list the fixture under " << prefix;
+  }
+  return ::testing::AssertionSuccess();
+}
 
-  const std::string out = runClapper(c.args);
+class EndToEnd : public OnTheDesktop, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(EndToEnd, ReportAndFixtureAgree) {
+  const Case& c = GetParam();
+  const std::string log = std::string(E2E_LOG_DIR) + "/fixture-" + c.name + ".log";
+  std::remove(log.c_str());
+  Premiere premiere(c.mode, log);
+  ASSERT_TRUE(ready(premiere, log, c.mode));
+
+  std::vector<std::string> args = c.args;
+  args.insert(args.begin(), CLAPPER_BINARY);
+  const std::string out = output(args);
   const std::vector<std::string> seen = lines(log);
   json report = json::parse(out, nullptr, false);
   ASSERT_TRUE(report.is_object()) << out;
@@ -250,5 +277,33 @@ INSTANTIATE_TEST_SUITE_P(
              {"timeline Sequence 01"},
              {"menu Synchronize", "dialog shown"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// snapshot on the real backend: its capture of the fixture loads as a
+// scenario, and clapper on the simulated desktop finds the captured menus.
+TEST_F(OnTheDesktop, SnapshotCapturesTheFixtureAsAScenarioThatClapperRuns) {
+  const std::string log = std::string(E2E_LOG_DIR) + "/fixture-snapshot.log";
+  std::remove(log.c_str());
+  Premiere premiere("normal", log);
+  ASSERT_TRUE(ready(premiere, log, "normal"));
+
+  const std::string capture = output({SNAPSHOT_BINARY, "--pid", std::to_string(premiere.pid())});
+  const json scenario = json::parse(capture, nullptr, false);
+  ASSERT_TRUE(scenario.is_object()) << capture;
+  const json apps = scenario.value("apps", json::array());
+  const auto fixture = std::find_if(apps.begin(), apps.end(), [&](const json& app) {
+    return app.value("bundle", json()) == "com.adobe.PremierePro.fixture" && app.value("pid", 0) == premiere.pid();
+  });
+  ASSERT_NE(fixture, apps.end()) << capture;
+  EXPECT_TRUE(fixture->contains("ui")) << capture;
+
+  const std::string file = std::string(E2E_LOG_DIR) + "/capture.json";
+  std::ofstream(file) << capture;
+  const json report = json::parse(
+      output({CLAPPER_SIM_BINARY, "Sequence 01", "--deselect-only"}, {"CLAPPER_SCENARIO=" + file}), nullptr, false);
+  ASSERT_TRUE(report.is_object());
+  EXPECT_EQ(report["ok"], true) << report.dump(2);
+  EXPECT_TRUE(inOrder(report["steps"].get<std::vector<std::string>>(), {sync, "deselect Deselect All"}))
+      << report.dump(2);
+}
 
 }  // namespace
