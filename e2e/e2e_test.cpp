@@ -306,4 +306,65 @@ TEST_F(OnTheDesktop, SnapshotCapturesTheFixtureAsAScenarioThatClapperRuns) {
       << report.dump(2);
 }
 
+// Every id and every ref of a captured tree, and its nodes' roles and titles.
+struct Tree {
+  std::vector<std::string> ids, refs;
+  std::vector<std::pair<std::string, std::string>> nodes;
+};
+
+void walk(const json& v, Tree& tree) {
+  if (v.is_array()) {
+    for (const json& item : v) walk(item, tree);
+  } else if (v.is_object() && v.contains("ref")) {
+    tree.refs.push_back(v["ref"]);
+  } else if (v.is_object() && v.contains("id")) {
+    tree.ids.push_back(v["id"]);
+    const auto text = [&](const char* key) {
+      return v.contains(key) && v[key].is_string() ? v[key].get<std::string>() : "";
+    };
+    tree.nodes.emplace_back(text("AXRole"), text("AXTitle"));
+    for (const auto& [key, item] : v.items()) {
+      if (key.rfind("AX", 0) == 0) walk(item, tree);
+    }
+  }
+}
+
+// What the capture takes of the real Accessibility API: attribute and action
+// names come as strings, and CFHash agrees with CFEqual, so the menu bar and
+// the windows, which the application lists both as its children and under
+// their own attributes, are each captured once. about names the system.
+TEST_F(OnTheDesktop, SnapshotCapturesEachElementOnce) {
+  const std::string log = std::string(E2E_LOG_DIR) + "/fixture-snapshot-once.log";
+  std::remove(log.c_str());
+  Premiere premiere("normal", log);
+  ASSERT_TRUE(ready(premiere, log, "normal"));
+
+  const std::string capture = output({SNAPSHOT_BINARY, "--pid", std::to_string(premiere.pid())});
+  const json scenario = json::parse(capture, nullptr, false);
+  ASSERT_TRUE(scenario.is_object()) << capture;
+  EXPECT_NE(scenario.value("about", "").find(" on macOS Version "), std::string::npos) << scenario["about"];
+  json root;
+  for (const json& app : scenario.value("apps", json::array())) {
+    if (app.contains("ui")) root = app["ui"];
+  }
+  ASSERT_TRUE(root.contains("AXMenuBar")) << capture.substr(0, 4000);
+  ASSERT_TRUE(root.contains("AXWindows")) << capture.substr(0, 4000);
+
+  Tree tree;
+  walk(root, tree);
+  std::vector<std::string> ids = tree.ids;
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "an id defined twice";
+  for (const std::string& ref : tree.refs) {
+    EXPECT_TRUE(std::binary_search(ids.begin(), ids.end(), ref)) << "a ref to no node: " << ref;
+  }
+  const auto count = [&](const std::string& role, const std::string& title) {
+    return std::count_if(tree.nodes.begin(), tree.nodes.end(),
+                         [&](const auto& n) { return n.first == role && (title.empty() || n.second == title); });
+  };
+  EXPECT_EQ(count("AXMenuBar", ""), 1);
+  EXPECT_EQ(count("AXWindow", "Timeline: Sequence 01"), 1);
+  EXPECT_EQ(count("AXMenuItem", "Synchronize..."), 1);
+}
+
 }  // namespace
