@@ -4,12 +4,14 @@
 // (the terminal, or CI's runner); without it every case is skipped.
 #include <ApplicationServices/ApplicationServices.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -121,7 +123,9 @@ class Premiere {
 };
 
 // A program's standard output, once it has exited; args[0] is its path, and
-// env adds NAME=value entries to the test's own environment.
+// env adds NAME=value entries to the test's own environment. A program still
+// running after two minutes is killed, and the text says so: no case here
+// takes half that long, but a run that waits for Premiere may take fifteen.
 std::string output(std::vector<std::string> args, std::vector<std::string> env = {}) {
   auto pointers = argv(args);
   for (char** entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
@@ -137,8 +141,23 @@ std::string output(std::vector<std::string> args, std::vector<std::string> env =
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd readable{out[0], POLLIN, 0};
+    const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      if (started == 0) kill(pid, SIGKILL);
+      text += "\n(" + args[0] + " killed after two minutes)";
+      break;
+    }
+    char buffer[4096];
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
   close(out[0]);
   if (started == 0) {
     int status = 0;
