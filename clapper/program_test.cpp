@@ -109,7 +109,9 @@ TEST(Program, WhatCannotBeAScenarioStopsWithOneLine) {
 #endif
 #endif
 
-// A file within the size bound whose tree outgrows the memory there is.
+// A file within the size bound whose tree outgrows the memory there is: out
+// of memory while it is parsed, or with too little left to free it after the
+// load error that follows, every limit ends in one line and status 2.
 TEST(Program, RunningOutOfMemoryWhileLoadingStopsWithOneLine) {
 #ifdef UNDER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -118,20 +120,23 @@ TEST(Program, RunningOutOfMemoryWhileLoadingStopsWithOneLine) {
   for (int i = 0; i < 14'000'000; ++i) text += ",0";
   text += "]}";
   const std::string path = scenarioFile("out-of-memory-" + std::to_string(getpid()) + ".json", text);
-  Child child;
-  child.env = {{"CLAPPER_SCENARIO", path}};
-  child.memoryLimit = 200L << 20;
-  auto outcome = runClapper(child);
-  unlink(path.c_str());
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(outcome.out, "");
+  for (long megabytes : {200, 500}) {
+    Child child;
+    child.env = {{"CLAPPER_SCENARIO", path}};
+    child.memoryLimit = megabytes << 20;
+    auto outcome = runClapper(child);
+    EXPECT_EQ(outcome.status, 2) << megabytes << " MB";
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err.rfind(path + ": ", 0), 0u) << outcome.err;
+    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
 #ifdef __linux__
-  EXPECT_EQ(outcome.err, path + ": out of memory while loading the scenario\n");
-#else
-  // Where the limit is not enforced the file loads far enough to be refused.
-  EXPECT_EQ(outcome.err.rfind(path + ": ", 0), 0u) << outcome.err;
-  EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    // Where the limit is enforced, the smallest is too little to parse the file.
+    if (megabytes == 200) {
+      EXPECT_EQ(outcome.err, path + ": out of memory while loading the scenario\n");
+    }
 #endif
+  }
+  unlink(path.c_str());
 }
 
 }  // namespace

@@ -475,6 +475,55 @@ Scenario parse(Loading& ld, const json& root) {
   return std::move(ld.sc);
 }
 
+// Takes a tree apart leaf by leaf, needing memory only for the path down.
+void dismantle(json& root) {
+  std::vector<json*> path{&root};
+  while (!path.empty()) {
+    json& top = *path.back();
+    json* last = nullptr;
+    if (top.is_array() && !top.empty()) {
+      last = &top.get_ref<json::array_t&>().back();
+    } else if (top.is_object() && !top.empty()) {
+      last = &top.get_ref<json::object_t&>().back().second;
+    } else {
+      path.pop_back();
+      continue;
+    }
+    if ((last->is_array() || last->is_object()) && !last->empty()) {
+      path.push_back(last);
+    } else if (top.is_array()) {
+      top.get_ref<json::array_t&>().pop_back();
+    } else {
+      top.get_ref<json::object_t&>().pop_back();
+    }
+  }
+}
+
+// The parsed tree, taken apart when it goes: nlohmann's own destructor first
+// moves a container's items onto a stack as large, which, out of memory, ends
+// the process. When even the path cannot be had, the tree is left to the exit.
+struct Tree {
+  std::unique_ptr<json> root = std::make_unique<json>();
+  Tree() = default;
+  Tree(const Tree&) = delete;
+  Tree& operator=(const Tree&) = delete;
+  ~Tree() {
+    try {
+      dismantle(*root);
+    } catch (const std::bad_alloc&) {
+      static_cast<void>(root.release());
+    }
+  }
+};
+
+// "line L, column C" of the last of the first read characters, as the parser counts.
+std::string placeAt(std::string_view text, std::size_t read) {
+  const auto upTo = text.substr(0, std::min(read, text.size()));
+  const auto lineStart = upTo.rfind('\n') + 1;  // 0 when on the first line
+  const auto line = 1 + std::count(upTo.begin(), upTo.end(), '\n');
+  return "line " + std::to_string(line) + ", column " + std::to_string(upTo.size() - lineStart);
+}
+
 }  // namespace
 
 std::int64_t microseconds(double seconds) {
@@ -499,39 +548,24 @@ StoredValue* find(Node& node, int attribute) {
   return const_cast<StoredValue*>(find(static_cast<const Node&>(node), attribute));
 }
 
-// "line L, column C" of the last of the first read characters, as the parser counts.
-static std::string placeAt(std::string_view text, std::size_t read) {
-  const auto upTo = text.substr(0, std::min(read, text.size()));
-  const auto lineStart = upTo.rfind('\n') + 1;  // 0 when on the first line
-  const auto line = 1 + std::count(upTo.begin(), upTo.end(), '\n');
-  return "line " + std::to_string(line) + ", column " + std::to_string(upTo.size() - lineStart);
-}
-
 Scenario parseScenario(std::string_view text, const std::string& name) {
   // The parser would take a NUL for the end of the text and ignore the rest.
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
     throw LoadError(name + ": " + placeAt(text, nul + 1) + ": a NUL byte");
   }
-  // nlohmann frees a tree through a stack of its own, which takes memory
-  // again: out of memory, the tree is left to the process's exit instead.
-  auto root = std::make_unique<json>();
-  try {
-    Builder builder(*root);
-    json::sax_parse(text, &builder);
-    if (!builder.problem.empty()) {
-      const std::string& what = builder.problem;
-      const auto at = what.find("line ");
-      if (at != std::string::npos) throw LoadError(name + ": " + what.substr(at));
-      // A number too large for a double comes without its place.
-      throw LoadError(name + ": " + placeAt(text, builder.stop) + ": " + what.substr(what.find("] ") + 2));
-    }
-    Loading ld{name, {}, {}, {}};
-    for (const char* n : {"AXChildren", "AXWindows", "AXTitle", "AXRole"}) intern(ld, n);
-    return parse(ld, *root);
-  } catch (const std::bad_alloc&) {
-    static_cast<void>(root.release());
-    throw;
+  Tree tree;
+  Builder builder(*tree.root);
+  json::sax_parse(text, &builder);
+  if (!builder.problem.empty()) {
+    const std::string& what = builder.problem;
+    const auto at = what.find("line ");
+    if (at != std::string::npos) throw LoadError(name + ": " + what.substr(at));
+    // A number too large for a double comes without its place.
+    throw LoadError(name + ": " + placeAt(text, builder.stop) + ": " + what.substr(what.find("] ") + 2));
   }
+  Loading ld{name, {}, {}, {}};
+  for (const char* n : {"AXChildren", "AXWindows", "AXTitle", "AXRole"}) intern(ld, n);
+  return parse(ld, *tree.root);
 }
 
 }  // namespace platform::sim
