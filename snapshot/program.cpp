@@ -118,7 +118,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     Listed& target = desktop.apps[static_cast<size_t>(found.target)];
     const platform::Element app = platform::createApplication(target.pid);
     target.node = captureTree(capture, app);
-    const std::size_t elements = capture.nodes.size();
+    // Interrupted before anything was read: the app is listed only.
+    if (target.node >= 0 && !capture.nodes[static_cast<size_t>(target.node)].read) target.node = -1;
+    const std::size_t elements = capture.read;
     std::optional<Watch> watched;
     if (o.watch > 0 && !capture.cuts.interrupted) {
       err << "snapshot: " << elements << " elements captured; watching the windows for " << plain(o.watch)
@@ -136,7 +138,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (watched) {
       record += "; watched " + tenths(watched->watched) + " s" + (watched->interrupted ? " (interrupted)" : "") + ": " +
                 std::to_string(watched->opened) + " opens and " + std::to_string(watched->closed) +
-                " closes of windows, " + std::to_string(capture.nodes.size() - elements) + " elements more";
+                " closes of windows, " + std::to_string(capture.read - elements) + " elements more";
     }
     desktop.about = "snapshot on " + system + " at " + when + ": " + record;
   }

@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "snapshot/interrupt.h"
 #include "snapshot/test_capture.h"
 
 namespace {
@@ -105,6 +109,53 @@ TEST(Program, NothingToCaptureIsStatus1WithOneClearLine) {
   EXPECT_FALSE(copy.trusted);
   EXPECT_EQ(json::parse(c.out)["apps"][2], json::parse(R"({"bundle": "com.adobe.PremierePro.24", "pid": 4242})"));
   EXPECT_EQ(platform::sim::counts().reads, 0) << "nothing is read without trust";
+}
+
+TEST(Program, AFailedWriteIsNoSuccess) {
+  platform::sim::load(desktop);
+  std::ostringstream out, err;
+  out.setstate(std::ios::badbit);
+  EXPECT_EQ(snapshot::run({}, out, err), 1);
+  EXPECT_EQ(err.str(), "snapshot: cannot write the scenario to standard output\n");
+}
+
+// Standard error that sends the process SIGINT the first time it is written.
+struct InterruptingBuffer : std::stringbuf {
+  bool raised = false;
+  int sync() override {
+    if (!raised && !str().empty()) {
+      raised = true;
+      std::raise(SIGINT);
+    }
+    return 0;
+  }
+};
+
+// Ctrl-C in the middle of the capture (at the first progress line): the file
+// is whole, with what was read, and says so. In a child process of its own,
+// as the flag that SIGINT sets stays set.
+TEST(ProgramDeathTest, CtrlCDuringTheCaptureStillGivesAWholeFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string kids;
+        for (int i = 0; i < 50; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton"})";
+        platform::sim::load(snapshot::testing::premiere(R"({"AXRole": "AXApplication", "AXChildren": [)" + kids + "]}",
+                                                        "[]", R"("latency": 0.1,)"));
+        snapshot::catchInterrupt();
+        InterruptingBuffer buffer;
+        std::ostream err(&buffer);
+        std::ostringstream out;
+        const int status = snapshot::run({"--watch", "10"}, out, err);
+        const auto copy = platform::sim::parseScenario(out.str(), "<capture>");
+        const std::string about = json::parse(out.str())["about"];
+        const bool ok = status == 0 && copy.nodes.size() == 3 && about.find(": 3 elements of") != std::string::npos &&
+                        about.find("cut: interrupted, 48 elements found but not read left out") != std::string::npos &&
+                        about.find("watched") == std::string::npos;
+        std::fprintf(stderr, "%d %zu %s\n", status, copy.nodes.size(), about.c_str());
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // The built program, with its standard output and error apart.
