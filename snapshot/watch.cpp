@@ -13,7 +13,6 @@ constexpr std::int64_t progressEvery = 5'000'000;
 // The seen windows as nodes, each once, capturing those not met before.
 // Nothing when the list cannot be read: a busy application is no closed one.
 std::optional<std::vector<int>> seenWindows(Capture& c, const platform::Element& app) {
-  platform::setMessagingTimeout(app, c.bounds.timeout);
   const platform::Read read = platform::copyAttribute(app, "AXWindows");
   const auto* items = std::get_if<platform::Values>(&read.value.data);
   if (read.error != platform::error::success || items == nullptr) return std::nullopt;
@@ -72,6 +71,8 @@ std::vector<int> capturedWindows(const Capture& c, int app) {
 Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, std::int64_t microseconds,
             std::ostream* progress) {
   Watch w;
+  // The capture set it already; this handle may be another of the same element.
+  platform::setMessagingTimeout(app, c.bounds.timeout);
   const std::int64_t start = platform::now();
   const std::int64_t end = start + microseconds;
   std::int64_t lastProgress = start;
