@@ -30,6 +30,9 @@ void relay(int signal) {
   errno = saved;
 }
 
+// SIGCHLD only has to end the wait in sigsuspend.
+void wake(int) {}
+
 struct FileActions {
   posix_spawn_file_actions_t actions;
   bool ready = posix_spawn_file_actions_init(&actions) == 0;
@@ -52,14 +55,15 @@ struct SpawnAttr {
   }
 };
 
-// Holds the relayed signals back from the moment the handlers go in until
-// the started program's pid is known; what arrived meanwhile is relayed then.
+// Holds the relayed signals (and another one) back while it lives; what
+// arrived meanwhile comes once it goes.
 struct HeldSignals {
   sigset_t held;
   sigset_t before;
-  HeldSignals() {
+  explicit HeldSignals(int also = 0) {
     sigemptyset(&held);
     for (int s : relayed) sigaddset(&held, s);
+    if (also != 0) sigaddset(&held, also);
     sigprocmask(SIG_BLOCK, &held, &before);
   }
   HeldSignals(const HeldSignals&) = delete;
@@ -93,6 +97,7 @@ std::optional<pid_t> spawn(const std::string& path, const std::vector<std::strin
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
 
+  // Held from before the handlers go in until the program's pid is known.
   HeldSignals hold;
   // A signal ignored when this process started stays ignored, here and in
   // the program, as exec would leave it; the others are relayed.
@@ -129,21 +134,26 @@ std::optional<pid_t> spawn(const std::string& path, const std::vector<std::strin
 }
 
 std::optional<int> waitExit(pid_t pid) {
-  // Wait for the end without reaping: until the pid is reaped it cannot be
-  // reused, so a signal relayed meanwhile cannot reach another process.
-  siginfo_t info{};
-  while (waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+  // Relayed signals are let in only inside sigsuspend, between two looks at
+  // the program: once it is reaped, none can reach a process that reuses its pid.
+  HeldSignals hold(SIGCHLD);
+  struct sigaction waking {
+  }, earlier{};
+  waking.sa_handler = wake;
+  sigemptyset(&waking.sa_mask);
+  sigaction(SIGCHLD, &waking, &earlier);
+  sigset_t waiting = hold.before;
+  sigdelset(&waiting, SIGCHLD);
+  int status = 0;
+  pid_t r = 0;
+  // A signal caught while waiting is not the end of the program.
+  while ((r = waitpid(pid, &status, WNOHANG)) == 0 || (r == -1 && errno == EINTR)) {
+    if (r == 0) sigsuspend(&waiting);
   }
   // From here on, relayed signals are dropped: the program has ended.
   target.store(0);
-  int status = 0;
-  for (;;) {
-    pid_t r = waitpid(pid, &status, 0);
-    if (r == pid) break;
-    // A signal caught while waiting is not the end of the program.
-    if (r == -1 && errno == EINTR) continue;
-    return std::nullopt;
-  }
+  sigaction(SIGCHLD, &earlier, nullptr);
+  if (r != pid) return std::nullopt;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return WTERMSIG(status);
   return std::nullopt;
