@@ -14,3 +14,15 @@ if(SANITIZE)
   # Nothing refers to the defaults but the runtime, weakly: pull them in.
   add_link_options(-Wl,--undefined=__asan_default_options -Wl,--undefined=__ubsan_default_options)
 endif()
+
+# FUZZ: clang's libFuzzer targets of fuzz/ (scripts/fuzz builds and runs them).
+# Everything is compiled with the fuzzer's coverage and the same sanitizers;
+# only the targets link the fuzzer itself.
+option(FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "FUZZ needs clang's libFuzzer: configure with CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
