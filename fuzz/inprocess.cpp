@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -16,12 +17,14 @@
 
 namespace {
 
-// Thrown by the wrapped exit while a run is on, caught where the run began.
-struct Exited {
-  int status;
-};
-
+// Where an exit from inside a run goes back to. A throw from exit cannot pass
+// the frame that calls it, which the compiler knows cannot throw, so the run's
+// frames are left with longjmp instead: they hold only memory (elements are
+// shared handles on the simulated desktop), which the leak check is told to
+// ignore, and RunState is made anew for every run.
+std::jmp_buf back;
 bool inRun = false;
+int exitStatus = -1;
 
 }  // namespace
 
@@ -30,12 +33,17 @@ extern "C" {
 [[noreturn]] void __real_exit(int status);
 
 // Every call of exit in the program arrives here. Only an exit from inside a
-// run returns to its caller; any other exit is the real one.
+// run returns to where the run began; any other exit is the real one.
 [[noreturn]] void __wrap_exit(int status) {
   if (!inRun) __real_exit(status);
   inRun = false;
-  throw Exited{status};
+  exitStatus = status;
+  std::longjmp(back, 1);
 }
+
+// LeakSanitizer's switches, where a sanitizer runtime is linked in.
+void __lsan_disable() __attribute__((weak));
+void __lsan_enable() __attribute__((weak));
 
 }  // extern "C"
 
@@ -91,6 +99,17 @@ const std::map<std::string, std::set<std::string>> failures = {
     {"failed", {}},
 };
 
+// Nothing here has a destructor, for longjmp to come back to.
+void runToExit(const std::vector<std::string>& args) {
+  exitStatus = -1;
+  if (__lsan_disable) __lsan_disable();
+  if (setjmp(back) == 0) {
+    inRun = true;
+    run(args);
+  }
+  if (__lsan_enable) __lsan_enable();
+}
+
 }  // namespace
 
 InProcess runInProcess(const std::string& scenario, const std::vector<std::string>& args) {
@@ -105,13 +124,8 @@ InProcess runInProcess(const std::string& scenario, const std::vector<std::strin
   }
   state = RunState{};
   Capture capture;
-  try {
-    inRun = true;
-    run(args);
-  } catch (const Exited& exited) {
-    result.status = exited.status;
-  }
-  inRun = false;
+  runToExit(args);
+  result.status = exitStatus;
   result.out = capture.text();
   result.actions = platform::sim::actions();
   return result;

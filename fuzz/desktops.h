@@ -1,0 +1,332 @@
+// Test support: generated plausible desktops for the property tests. A
+// Desktop is a small model of Premiere in one of its languages (menus, the
+// Synchronize dialog, progress windows and alerts opened by rules, latency,
+// hangs, a window list that cannot be read for a while, a dialog that
+// vanishes); scenario() writes it as a scenario file, with its arguments as
+// "expect"/"args", so that a shrunk counterexample can be saved and run as it is.
+#pragma once
+
+#include <rapidcheck.h>
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace clapper::testing {
+
+// What Premiere shows in one language, from the tables clapper knows.
+struct Language {
+  const char* clipMenu;
+  const char* windowMenu;
+  const char* sync;
+  const char* audio;
+  const char* confirm;
+  const char* failure;  // the text of an error alert
+};
+
+inline const std::vector<Language>& languages() {
+  static const std::vector<Language> all = {
+      {"Clip", "Window", "Synchronize...", "Audio", "OK", "Synchronization failed."},
+      {"Clips", "Fenster", "Synchronisieren...", "Audio", "OK", "Synchronisierung fehlgeschlagen."},
+      {"Clip ", "Fenêtre", "Synchroniser...", "Audio", "OK", "Échec de la synchronisation."},
+      {"Clip", "Ventana", "Sincronizar...", "Audio", "Ok", "No se pudo sincronizar los clips."},
+      {"Clip", "Janela", "Sincronizar...", "Áudio", "OK", "Não foi possível sincronizar os clipes."},
+      {"Klip", "Window", "Synchronizuj...", "Audio", "OK", "Synchronizacja: error 5."},
+      {"Clip", "Window", "Синхронизировать...", "Аудио", "ОК", "Не удалось синхронизировать клипы."},
+      {"クリップ", "Window", "同期...", "オーディオ", "OK", "同期できません。"},
+      {"클립", "Window", "동기화...", "오디오", "OK", "동기화할 수 없습니다."},
+      {"剪辑", "Window", "同步...", "音频", "OK", "无法同步剪辑。"},
+  };
+  return all;
+}
+
+// Which desktops to generate.
+enum class Kind {
+  any,     // everything below, in any combination
+  alert,   // the run reaches the dialog, confirms it, and Premiere ends with an error alert
+  steady,  // no rule that depends on time: no delays, no at rules, hangs or failing reads
+};
+
+struct Desktop {
+  Kind kind = Kind::any;
+  int language = 0;
+  bool trusted = true;
+  bool premiere = true;
+  int otherApps = 0;           // other applications listed before Premiere
+  int syncEnabled = 1;         // 0 disabled, 1 enabled, 2 unreadable
+  bool focusEnables = true;    // focusing the timeline enables Synchronize
+  bool selectAll = true;       // a Select All item (Command-A)
+  bool deselect = true;        // a Deselect All item (Shift-Command-A)
+  bool selected = true;        // something is selected: Deselect All enabled
+  int timelines = 1;           // open timelines named as the sequence
+  bool dialogOpens = true;     // pressing Synchronize opens the dialog
+  double dialogDelay = 0;      // seconds after the press
+  bool titledDialog = true;    // the dialog's title names Synchronize
+  int audio = 0;               // 0 radio button, 1 check box, 2 button, 3 none
+  int confirm = 0;             // 0 OK button, 1 default button only, 2 none (Return)
+  bool dialogCloses = true;    // confirming closes the dialog
+  double vanishAt = -1;        // >= 0: the dialog closes by itself then
+  double progress = -1;        // >= 0: a progress window stays that long after the confirmation
+  bool progressStays = false;  // the progress window never closes
+  bool alert = false;          // Premiere ends with an error alert
+  double alertDelay = 0;       // seconds after the confirmation
+  bool leadingText = false;    // the alert's first static text is a title without error words
+  bool alertButton = true;     // the alert has a button that closes it
+  double hang = 0;             // > 0: pressing Synchronize hangs Premiere that long
+  double unreadable = 0;       // > 0: after the confirmation, the window list fails that long
+  double latency = 0;
+  std::vector<std::string> args;
+};
+
+// The text that clapper must report for the alert: its static texts joined.
+inline std::string alertText(const Desktop& d) {
+  const std::string failure = languages()[static_cast<size_t>(d.language)].failure;
+  return d.leadingText ? "Adobe Premiere Pro " + failure : failure;
+}
+
+inline nlohmann::ordered_json item(const std::string& title) {
+  return {{"AXRole", "AXMenuItem"}, {"AXTitle", title}, {"AXEnabled", true}};
+}
+
+inline nlohmann::ordered_json menu(const std::string& title, nlohmann::ordered_json items) {
+  return {{"AXRole", "AXMenuBarItem"},
+          {"AXTitle", title},
+          {"AXChildren", {{{"AXRole", "AXMenu"}, {"AXChildren", std::move(items)}}}}};
+}
+
+inline nlohmann::ordered_json rule(nlohmann::ordered_json on, nlohmann::ordered_json effects, double after = 0) {
+  nlohmann::ordered_json r = {{"on", std::move(on)}};
+  if (after > 0) r["after"] = after;
+  r["do"] = std::move(effects);
+  return r;
+}
+
+inline std::string scenario(const Desktop& d) {
+  using json = nlohmann::ordered_json;
+  const Language& lang = languages()[static_cast<size_t>(d.language)];
+  const std::string sequence = d.args.empty() || d.args.front().starts_with("--") ? "Sequence 01" : d.args.front();
+
+  json apps = json::array();
+  for (int i = 0; i < d.otherApps; ++i) {
+    apps.push_back({{"bundle", i == 0 ? json("com.apple.finder") : json(nullptr)}, {"pid", 300 + i}});
+  }
+
+  json sync = {{"id", "sync"}, {"AXRole", "AXMenuItem"}, {"AXTitle", lang.sync}};
+  if (d.syncEnabled == 2) {
+    sync["AXEnabled"] = {{"error", -25204}};
+  } else {
+    sync["AXEnabled"] = d.syncEnabled == 1;
+  }
+  json edit = json::array({item("Undo")});
+  if (d.selectAll) {
+    edit.push_back({{"id", "selectall"},
+                    {"AXRole", "AXMenuItem"},
+                    {"AXTitle", "Select All"},
+                    {"AXEnabled", true},
+                    {"AXMenuItemCmdChar", "A"},
+                    {"AXMenuItemCmdModifiers", 0}});
+  }
+  if (d.deselect) {
+    edit.push_back({{"id", "deselect"},
+                    {"AXRole", "AXMenuItem"},
+                    {"AXTitle", "Deselect All"},
+                    {"AXEnabled", d.selected},
+                    {"AXMenuItemCmdChar", "A"},
+                    {"AXMenuItemCmdModifiers", 1}});
+  }
+  json lines = json::array({item("Sequence 02")});
+  for (int i = 0; i < d.timelines; ++i) {
+    json line = item(sequence);
+    line["id"] = "timeline" + std::to_string(i);
+    lines.push_back(line);
+  }
+  json timelines = item("Timelines");
+  timelines["AXChildren"] = {{{"AXRole", "AXMenu"}, {"AXChildren", lines}}};
+
+  json bar = {{"AXRole", "AXMenuBar"},
+              {"AXChildren",
+               {menu("Edit", edit), menu(lang.clipMenu, {item("Speed/Duration..."), sync}),
+                menu(lang.windowMenu, {item("Workspaces"), timelines})}}};
+  json ui = {{"AXRole", "AXApplication"},
+             {"AXTitle", "Adobe Premiere Pro 2025"},
+             {"AXWindows",
+              {{{"id", "main"}, {"AXRole", "AXWindow"}, {"AXSubrole", "AXStandardWindow"}, {"AXTitle", "Project"}}}},
+             {"AXMenuBar", bar}};
+  ui["id"] = "premiere";
+  // Without Premiere the same application runs under another maker's name.
+  apps.push_back(
+      {{"bundle", d.premiere ? "com.adobe.PremierePro.25" : "com.adobe.AfterEffects"}, {"pid", 4242}, {"ui", ui}});
+
+  json controls = json::array();
+  const char* audioRoles[] = {"AXRadioButton", "AXCheckBox", "AXButton"};
+  json group = {{"AXRole", "AXRadioGroup"}, {"AXChildren", json::array()}};
+  if (d.audio < 3) {
+    group["AXChildren"].push_back(
+        {{"id", "audio"}, {"AXRole", audioRoles[d.audio]}, {"AXTitle", lang.audio}, {"AXValue", 0}});
+  }
+  group["AXChildren"].push_back({{"AXRole", "AXRadioButton"}, {"AXTitle", "Timecode"}, {"AXValue", 0}});
+  controls.push_back(group);
+  controls.push_back({{"AXRole", "AXButton"}, {"AXTitle", "Cancel"}});
+  json dialog = {
+      {"id", "dialog"},
+      {"AXRole", "AXWindow"},
+      {"AXSubrole", "AXDialog"},
+      {"AXTitle", d.titledDialog ? std::string(lang.sync).substr(0, std::string(lang.sync).size() - 3) : ""}};
+  if (d.confirm == 0) controls.push_back({{"id", "ok"}, {"AXRole", "AXButton"}, {"AXTitle", lang.confirm}});
+  dialog["AXChildren"] = controls;
+  if (d.confirm == 1) dialog["AXDefaultButton"] = {{"id", "ok"}, {"AXRole", "AXButton"}, {"AXTitle", ""}};
+
+  json rules = json::array();
+  json enable = json::array({{{"set", "sync"}, {"attr", "AXEnabled"}, {"value", true}}});
+  if (d.focusEnables) {
+    for (int i = 0; i < d.timelines; ++i) rules.push_back(rule({{"press", "timeline" + std::to_string(i)}}, enable));
+    rules.push_back(rule({{"key", 20}, {"shift", true}}, enable));
+  }
+  if (d.selectAll && d.deselect) {
+    rules.push_back(rule({{"press", "selectall"}}, {{{"set", "deselect"}, {"attr", "AXEnabled"}, {"value", true}}}));
+  }
+  if (d.deselect) {
+    rules.push_back(rule({{"press", "deselect"}}, {{{"set", "deselect"}, {"attr", "AXEnabled"}, {"value", false}}}));
+  }
+  if (d.hang > 0) rules.push_back(rule({{"press", "sync"}}, {{{"hang", d.hang}}}));
+  // A dialog that never opens is still defined, for the rules that name its
+  // controls: under a key that clapper never posts.
+  const json opensOn = d.dialogOpens ? json{{"press", "sync"}} : json{{"key", 99}};
+  rules.push_back(rule(opensOn, {{{"open", dialog}}}, d.dialogDelay));
+  if (d.audio < 3) rules.push_back(rule({{"press", "audio"}}, {{{"set", "audio"}, {"attr", "AXValue"}, {"value", 1}}}));
+  if (d.vanishAt >= 0) rules.push_back(rule({{"at", d.vanishAt}}, {{{"close", "dialog"}}}));
+
+  // What follows the confirmation.
+  json after = json::array();
+  if (d.dialogCloses) after.push_back({{"close", "dialog"}});
+  if (d.unreadable > 0) {
+    after.push_back({{"fail", "premiere"}, {"attr", "AXWindows"}, {"code", -25204}, {"for", d.unreadable}});
+  }
+  if (d.progress >= 0) {
+    after.push_back({{"open",
+                      {{"id", "progress"},
+                       {"AXRole", "AXWindow"},
+                       {"AXSubrole", "AXStandardWindow"},
+                       {"AXTitle", "Synchronizing"},
+                       {"AXChildren", {{{"AXRole", "AXProgressIndicator"}, {"AXValue", 0.5}}}}}}});
+  }
+  const json confirmOn = d.confirm == 2 ? json{{"key", 36}} : json{{"press", "ok"}};
+  rules.push_back(rule(confirmOn, after));
+  if (d.progress >= 0 && !d.progressStays) {
+    rules.push_back(rule(confirmOn, {{{"close", "progress"}}}, d.progress));
+  }
+  if (d.alert) {
+    json texts = json::array();
+    if (d.leadingText) texts.push_back({{"AXRole", "AXStaticText"}, {"AXValue", "Adobe Premiere Pro"}});
+    texts.push_back({{"AXRole", "AXStaticText"}, {"AXValue", lang.failure}});
+    if (d.alertButton) texts.push_back({{"id", "alertok"}, {"AXRole", "AXButton"}, {"AXTitle", "OK"}});
+    json alertWindow = {{"id", "alert"},
+                        {"AXRole", "AXWindow"},
+                        {"AXSubrole", "AXDialog"},
+                        {"AXTitle", ""},
+                        {"AXChildren", {{{"AXRole", "AXGroup"}, {"AXChildren", texts}}}}};
+    rules.push_back(rule(confirmOn, {{{"open", alertWindow}}}, d.alertDelay));
+    if (d.alertButton) rules.push_back(rule({{"press", "alertok"}}, {{{"close", "alert"}}}));
+  }
+
+  json top = {{"about", "generated"}, {"trusted", d.trusted}};
+  if (d.latency > 0) top["latency"] = d.latency;
+  top["apps"] = apps;
+  top["rules"] = rules;
+  top["expect"] = {{"args", d.args}};
+  return top.dump();
+}
+
+inline void showValue(const Desktop& d, std::ostream& os) { os << scenario(d); }
+
+// A whole number in [from, to), spread evenly over the range in every case
+// (rapidcheck's own ranges grow with the case number).
+inline rc::Gen<int> uniform(int from, int to) { return rc::gen::resize(100, rc::gen::inRange(from, to)); }
+
+// Seconds in whole milliseconds, so that a shrunk desktop reads plainly.
+inline rc::Gen<double> seconds(int from, int to) {
+  return rc::gen::map(uniform(from, to), [](int ms) { return ms / 1000.0; });
+}
+
+inline rc::Gen<std::vector<std::string>> arguments() {
+  return rc::gen::exec([] {
+    std::vector<std::string> args;
+    if (*uniform(0, 8) > 0) args.push_back(*rc::gen::element<std::string>("Sequence 01", "Timeline 2", ""));
+    if (*rc::gen::arbitrary<bool>()) args.push_back("--select-all");
+    if (*uniform(0, 4) == 0) args.push_back("--deselect-only");
+    if (args.size() > 1 && *uniform(0, 6) == 0) std::swap(args.front(), args.back());
+    return args;
+  });
+}
+
+// The latencies worth trying: none, a few microseconds, the 1.3 ms at which
+// a check takes longer than a window stays, and up to 10 ms.
+inline rc::Gen<double> latencies() {
+  return rc::gen::oneOf(rc::gen::just(0.0), rc::gen::just(0.0013), rc::gen::just(0.000001),
+                        rc::gen::map(uniform(1, 10001), [](int us) { return us / 1e6; }));
+}
+
+inline rc::Gen<Desktop> desktops(Kind kind) {
+  return rc::gen::exec([kind] {
+    using namespace rc;
+    Desktop d;
+    d.kind = kind;
+    const bool any = kind == Kind::any, timed = kind != Kind::steady;
+    d.language = *uniform(0, static_cast<int>(languages().size()));
+    d.otherApps = *uniform(0, 3);
+    if (any) {
+      d.trusted = *uniform(0, 20) > 0;
+      d.premiere = *uniform(0, 20) > 0;
+    }
+    d.syncEnabled = kind == Kind::alert ? *gen::element(1, 2) : *uniform(0, 3);
+    d.focusEnables = *uniform(0, 4) > 0;
+    d.selectAll = kind == Kind::alert || *uniform(0, 8) > 0;
+    d.deselect = *uniform(0, 8) > 0;
+    d.selected = *gen::arbitrary<bool>();
+    d.timelines = *uniform(0, 3);
+    d.titledDialog = *uniform(0, 3) > 0;
+    d.alert = kind == Kind::alert || *gen::arbitrary<bool>();
+    d.leadingText = *gen::arbitrary<bool>();
+    d.alertButton = *uniform(0, 4) > 0;
+    if (kind != Kind::alert) {
+      d.dialogOpens = *uniform(0, 8) > 0;
+      d.audio = *uniform(0, 4);
+      d.confirm = *uniform(0, 3);
+      d.dialogCloses = *uniform(0, 8) > 0;
+    } else {
+      d.audio = *uniform(0, 3);
+      d.confirm = *uniform(0, 3);
+    }
+    if (timed) {
+      d.dialogDelay = *gen::oneOf(gen::just(0.0), seconds(1, 1500));
+      if (any && *uniform(0, 6) == 0) d.vanishAt = *seconds(0, 8000);
+      if (*gen::arbitrary<bool>()) d.progress = *seconds(0, 20000);
+      // A progress window that never closes keeps the run to its 900 s.
+      d.progressStays = any && d.progress >= 0 && *uniform(0, 10) == 0;
+      d.alertDelay = *gen::oneOf(gen::just(0.0), seconds(0, 900), seconds(0, 30000));
+      // An alert that comes after the run has settled is seen by nobody: the
+      // confirmation is followed by a pause of 1 s, then the check, so a later
+      // alert comes while a progress window still holds the run, or replaces it.
+      if (kind == Kind::alert && (d.alertDelay >= 0.9 || d.progress >= 0)) {
+        d.progress = d.alertDelay + *gen::oneOf(gen::just(0.0), seconds(0, 5000));
+      }
+      if (*uniform(0, 4) == 0) d.hang = *seconds(1, any ? 10000 : 2000);
+      if (*uniform(0, 4) == 0) d.unreadable = *seconds(1, 4000);
+      d.latency = *latencies();
+    } else {
+      // Whatever opens after the confirmation opens with it and stays.
+      d.progress = *uniform(0, 8) == 0 ? 0.0 : -1.0;
+      d.progressStays = true;
+    }
+    if (kind == Kind::alert) {
+      d.args = {"Sequence 01"};
+      if (*gen::arbitrary<bool>()) d.args.push_back("--select-all");
+    } else {
+      d.args = *arguments();
+    }
+    return d;
+  });
+}
+
+}  // namespace clapper::testing

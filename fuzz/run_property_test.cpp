@@ -1,0 +1,85 @@
+// Properties of every clapper run, over generated desktops (fuzz/desktops.h).
+// A failing case prints its shrunk desktop as a scenario file.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "fuzz/desktops.h"
+#include "fuzz/inprocess.h"
+
+namespace {
+
+using clapper::testing::Desktop;
+using clapper::testing::desktops;
+using clapper::testing::InProcess;
+using clapper::testing::Kind;
+using clapper::testing::runInProcess;
+using nlohmann::json;
+
+InProcess run(const Desktop& d) {
+  InProcess result = runInProcess(clapper::testing::scenario(d), d.args);
+  RC_ASSERT(result.loadError == "");
+  const std::string broken = clapper::testing::brokenPromise(result);
+  if (!broken.empty()) RC_FAIL(broken + "; output: " + result.out);
+  return result;
+}
+
+bool pressed(const InProcess& result, const std::string& name) {
+  return std::any_of(result.actions.begin(), result.actions.end(), [&](const std::string& line) {
+    return line == "press " + name || line == "press " + name + " failed";
+  });
+}
+
+bool has(const std::vector<std::string>& args, const std::string& flag) {
+  return std::find(args.begin(), args.end(), flag) != args.end();
+}
+
+RC_GTEST_PROP(Runs, GiveOneReport, ()) {
+  const json report = json::parse(run(*desktops(Kind::any)).out);
+  // The spread of outcomes, printed with the result: every code should show.
+  RC_TAG(report["error"].get<std::string>());
+}
+
+RC_GTEST_PROP(Runs, EndingInAnErrorAlertFailWithItsTextAtAnyLatency, ()) {
+  const Desktop d = *desktops(Kind::alert);
+  const json report = json::parse(run(d).out);
+  RC_ASSERT(report["error"] == "failed");
+  RC_ASSERT(report["message"] == clapper::testing::alertText(d));
+}
+
+RC_GTEST_PROP(Runs, DeselectingOnlyNeverPressSynchronize, ()) {
+  const Desktop d = *rc::gen::map(desktops(Kind::any), [](Desktop g) {
+    if (!has(g.args, "--deselect-only")) g.args.push_back("--deselect-only");
+    return g;
+  });
+  RC_ASSERT(!pressed(run(d), "sync"));
+}
+
+RC_GTEST_PROP(Runs, WithoutSelectAllNeverPressSelectAll, ()) {
+  const Desktop d = *rc::gen::map(desktops(Kind::any), [](Desktop g) {
+    g.args.erase(std::remove(g.args.begin(), g.args.end(), "--select-all"), g.args.end());
+    return g;
+  });
+  RC_ASSERT(!pressed(run(d), "selectall"));
+}
+
+// Without rules that depend on time, only what clapper does changes the
+// desktop, so a latency that keeps every wait inside its deadline changes
+// nothing of the outcome.
+RC_GTEST_PROP(Runs, WithoutTimedRulesEndAlikeAtZeroAndSmallLatency, ()) {
+  const Desktop slow = *rc::gen::exec([] {
+    Desktop g = *desktops(Kind::steady);
+    g.latency = *rc::gen::element(0.000001, 0.00001, 0.0001);
+    return g;
+  });
+  Desktop still = slow;
+  still.latency = 0;
+  const json a = json::parse(run(still).out), b = json::parse(run(slow).out);
+  RC_ASSERT(a["ok"] == b["ok"]);
+  RC_ASSERT(a["error"] == b["error"]);
+}
+
+}  // namespace
