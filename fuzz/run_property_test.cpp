@@ -43,11 +43,20 @@ RC_GTEST_PROP(Runs, GiveOneReport, ()) {
   RC_TAG(report["error"].get<std::string>());
 }
 
+// Each desktop at its own latency and at two more: whether a check sees the
+// alert depends on when its reads fall, so every latency is a new trial.
 RC_GTEST_PROP(Runs, EndingInAnErrorAlertFailWithItsTextAtAnyLatency, ()) {
-  const Desktop d = *desktops(Kind::alert);
-  const json report = json::parse(run(d).out);
-  RC_ASSERT(report["error"] == "failed");
-  RC_ASSERT(report["message"] == clapper::testing::alertText(d));
+  Desktop d = *desktops(Kind::alert);
+  std::vector<double> sweep = *rc::gen::container<std::vector<double>>(2, clapper::testing::latencies());
+  sweep.insert(sweep.begin(), d.latency);
+  for (const double latency : sweep) {
+    d.latency = latency;
+    const json report = json::parse(run(d).out);
+    if (report["error"] != "failed" || report["message"] != clapper::testing::alertText(d)) {
+      RC_FAIL("at latency " + std::to_string(latency) + ": " + report.dump() +
+              "\nscenario: " + clapper::testing::scenario(d));
+    }
+  }
 }
 
 RC_GTEST_PROP(Runs, DeselectingOnlyNeverPressSynchronize, ()) {
@@ -78,6 +87,7 @@ RC_GTEST_PROP(Runs, WithoutTimedRulesEndAlikeAtZeroAndSmallLatency, ()) {
   Desktop still = slow;
   still.latency = 0;
   const json a = json::parse(run(still).out), b = json::parse(run(slow).out);
+  RC_TAG(a["error"].get<std::string>());
   RC_ASSERT(a["ok"] == b["ok"]);
   RC_ASSERT(a["error"] == b["error"]);
 }
