@@ -12,7 +12,12 @@ if(SANITIZE)
   add_library(sanitizer-defaults STATIC ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
   link_libraries(sanitizer-defaults)
   # Nothing refers to the defaults but the runtime, weakly: pull them in.
-  add_link_options(-Wl,--undefined=__asan_default_options -Wl,--undefined=__ubsan_default_options)
+  # (Apple's symbols carry one more leading underscore.)
+  set(prefix "")
+  if(APPLE)
+    set(prefix "_")
+  endif()
+  add_link_options(-Wl,-u,${prefix}__asan_default_options -Wl,-u,${prefix}__ubsan_default_options)
 endif()
 
 # FUZZ: clang's libFuzzer targets of fuzz/ (scripts/fuzz builds and runs them).

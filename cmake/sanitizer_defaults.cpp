@@ -2,10 +2,11 @@
 
 extern "C" {
 
-// detect_leaks: LeakSanitizer needs to stop the process's threads the way a
-// debugger does; it works on the development machines and in CI.
+// LeakSanitizer is on by AddressSanitizer's default on Linux (it stops the
+// process's threads the way a debugger does, which works on the development
+// machines and in CI); Apple's runtime has none, so it is not named here.
 const char* __asan_default_options() {
-  return "abort_on_error=1:halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:"
+  return "abort_on_error=1:halt_on_error=1:detect_stack_use_after_return=1:"
          "check_initialization_order=1:strict_init_order=1:strict_string_checks=1";
 }
 
