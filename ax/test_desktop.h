@@ -14,11 +14,11 @@ namespace ax::testing {
 
 constexpr int testPid = 7;
 
-// Loads a desktop whose only app (pid 7) has the given ui node, plus the
+// Loads a desktop whose only app (testPid) has the given ui node, plus the
 // given rules, and returns its application element.
 inline Element desktop(const std::string& ui, const std::string& rules = "[]") {
-  platform::sim::load(R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 7, "ui": )" + ui + R"(}], "rules": )" +
-                      rules + "}");
+  platform::sim::load(R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid": )" + std::to_string(testPid) +
+                      R"(, "ui": )" + ui + R"(}], "rules": )" + rules + "}");
   return platform::createApplication(testPid);
 }
 

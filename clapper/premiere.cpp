@@ -12,11 +12,11 @@ const Pattern& errorPattern() {
   return pattern;
 }
 
-const Names clipMenuNames = names({"Clip", "Clips", "Clip ", "Klip", "クリップ", "클립", "剪辑"});
-const Names windowMenuNames = names({"Window", "Fenster", "Fenêtre", "Ventana", "Finestra", "Janela"});
-const Names timelinesTitles = names({"Timelines", "Timeline"});
+const Titles clipMenuNames = titles({"Clip", "Clips", "Clip ", "Klip", "クリップ", "클립", "剪辑"});
+const Titles windowMenuNames = titles({"Window", "Fenster", "Fenêtre", "Ventana", "Finestra", "Janela"});
+const Titles timelinesTitles = titles({"Timelines", "Timeline"});
 // Latin OK, Cyrillic ОК, and Ok.
-const Names confirmLabels = names({"OK", "ОК", "Ok"});
+const Titles confirmLabels = titles({"OK", "ОК", "Ok"});
 
 const std::vector<std::string> dialogSubroles = {"AXDialog", "AXSystemDialog", "AXFloatingDialog"};
 

@@ -18,11 +18,11 @@ extern const char* const audioPattern;
 const Pattern& errorPattern();
 
 // Exact titles, compared under canonical equivalence.
-extern const Names clipMenuNames;
-extern const Names windowMenuNames;
-extern const Names timelinesTitles;                 // in any menu
+extern const Titles clipMenuNames;
+extern const Titles windowMenuNames;
+extern const Titles timelinesTitles;                // in any menu
 constexpr const char* timelinePrefix = "Timeline";  // of a Timelines item in a Window menu
-extern const Names confirmLabels;
+extern const Titles confirmLabels;
 
 // Subroles that make a window blocking by themselves (exact comparison).
 extern const std::vector<std::string> dialogSubroles;

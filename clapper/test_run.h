@@ -9,7 +9,7 @@
 
 namespace clapper::testing {
 
-// Loads Premiere (pid 7) with the given ui and rules, and sets up the state
+// Loads Premiere (testPid) with the given ui and rules, and sets up the state
 // that the phases before navigation leave behind.
 inline void premiere(const std::string& ui, const std::string& rules = "[]") {
   state = RunState{};

@@ -39,15 +39,15 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return normalized(text).starts_with(normalized(prefix));
 }
 
-Names names(std::initializer_list<std::string> list) {
-  Names out;
+Titles titles(std::initializer_list<std::string> list) {
+  Titles out;
   for (const std::string& name : list) out.nfc.push_back(normalized(name));
   return out;
 }
 
-bool sameAsAny(const std::string& text, const Names& names) {
+bool sameAsAny(const std::string& text, const Titles& titles) {
   const std::string key = normalized(text);
-  for (const std::string& name : names.nfc) {
+  for (const std::string& name : titles.nfc) {
     if (key == name) return true;
   }
   return false;

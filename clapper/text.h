@@ -13,14 +13,14 @@ namespace clapper {
 bool sameText(const std::string& a, const std::string& b);
 bool startsWith(const std::string& text, const std::string& prefix);
 
-// A fixed list of names, kept in NFC so that a text is normalized once
+// A fixed list of titles, kept in NFC so that a text is normalized once
 // to be compared with all of them.
-struct Names {
+struct Titles {
   std::vector<std::string> nfc;
 };
-Names names(std::initializer_list<std::string> list);
-// Whether text is the same (sameText) as one of names.
-bool sameAsAny(const std::string& text, const Names& names);
+Titles titles(std::initializer_list<std::string> list);
+// Whether text is the same (sameText) as one of titles.
+bool sameAsAny(const std::string& text, const Titles& titles);
 // Unicode upper case, code point by code point.
 std::string upper(const std::string& text);
 

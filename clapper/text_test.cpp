@@ -19,16 +19,16 @@ TEST(SameText, CanonicalEquivalenceDecides) {
 }
 
 TEST(SameAsAny, NamesAndTextMeetInEitherForm) {
-  const Names fromComposed = names({"Window", composed});
-  const Names fromDecomposed = names({decomposed, "Window"});
-  for (const Names* list : {&fromComposed, &fromDecomposed}) {
+  const Titles fromComposed = titles({"Window", composed});
+  const Titles fromDecomposed = titles({decomposed, "Window"});
+  for (const Titles* list : {&fromComposed, &fromDecomposed}) {
     EXPECT_TRUE(sameAsAny(composed, *list));
     EXPECT_TRUE(sameAsAny(decomposed, *list));
     EXPECT_TRUE(sameAsAny("Window", *list));
     EXPECT_FALSE(sameAsAny("Windows", *list));
     EXPECT_FALSE(sameAsAny("", *list));
   }
-  EXPECT_FALSE(sameAsAny("Window", names({})));
+  EXPECT_FALSE(sameAsAny("Window", titles({})));
 }
 
 TEST(StartsWith, ComparesTheNormalizedForms) {
