@@ -24,7 +24,7 @@ void key(std::int32_t pid, std::uint16_t code, bool shift) {
 }
 
 // The clock stops at its end instead of wrapping; so does a deadline.
-static std::int64_t later(std::int64_t t, std::int64_t duration) {
+std::int64_t later(std::int64_t t, std::int64_t duration) {
   const std::int64_t end = std::numeric_limits<std::int64_t>::max();
   return duration > end - t ? end : t + duration;
 }

@@ -1,4 +1,5 @@
-// Pressing elements, typing keys into a process, and polling a condition.
+// Pressing elements, typing keys into a process, and polling a condition
+// on the platform's clock.
 // All of them block the one thread; timing rests on fixed sleeps.
 #pragma once
 
@@ -23,6 +24,9 @@ bool press(const platform::Element& element);
 // Key down, then key up, keyPause after each; with shift both carry exactly
 // the Shift flag. An event that cannot be created is skipped silently.
 void key(std::int32_t pid, std::uint16_t code, bool shift = false);
+
+// t plus a duration, held at the clock's end instead of wrapping past it.
+std::int64_t later(std::int64_t t, std::int64_t duration);
 
 // Tries the condition until it holds or the time is up, sleeping pollPause
 // after each false result, with one last try once the deadline has passed.

@@ -138,7 +138,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (watched) {
       record += "; watched " + tenths(watched->watched) + " s" + (watched->interrupted ? " (interrupted)" : "") + ": " +
                 std::to_string(watched->opened) + " opens and " + std::to_string(watched->closed) +
-                " closes of windows, " + std::to_string(capture.read - elements) + " elements more";
+                " closes of windows, " +
+                (watched->reordered > 0
+                     ? std::to_string(watched->reordered) + " reordered (each written as a close and an open), "
+                     : "") +
+                std::to_string(capture.read - elements) + " elements more";
     }
     desktop.about = "snapshot on " + system + " at " + when + ": " + record;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ax/actions.h"
 #include "snapshot/interrupt.h"
 
 namespace snapshot {
@@ -29,14 +30,12 @@ std::optional<std::vector<int>> seenWindows(Capture& c, const platform::Element&
 }
 
 void change(Watch& w, std::vector<int>& current, const std::vector<int>& seen, std::int64_t at) {
-  auto event = [&](bool open, int node) {
-    w.events.push_back({at, open, node});
-    ++(open ? w.opened : w.closed);
-  };
+  auto event = [&](bool open, int node) { w.events.push_back({at, open, node}); };
   std::vector<int> kept;
   for (int node : current) {
     if (std::find(seen.begin(), seen.end(), node) == seen.end()) {
       event(false, node);
+      ++w.closed;
     } else {
       kept.push_back(node);
     }
@@ -45,6 +44,8 @@ void change(Watch& w, std::vector<int>& current, const std::vector<int>& seen, s
   while (same < kept.size() && same < seen.size() && kept[same] == seen[same]) ++same;
   for (size_t i = same; i < kept.size(); ++i) event(false, kept[i]);
   for (size_t i = same; i < seen.size(); ++i) event(true, seen[i]);
+  w.reordered += kept.size() - same;
+  w.opened += seen.size() - kept.size();
   current = seen;
 }
 
@@ -74,9 +75,9 @@ Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, 
   // The capture set it already; this handle may be another of the same element.
   platform::setMessagingTimeout(app, c.bounds.timeout);
   const std::int64_t start = platform::now();
-  const std::int64_t end = start + microseconds;
+  const std::int64_t end = ax::later(start, microseconds);
   std::int64_t lastProgress = start;
-  for (std::int64_t tick = start; tick <= end;) {
+  for (std::int64_t tick = start;;) {
     if (tick > platform::now()) platform::sleep(tick - platform::now());
     if (interrupted()) {
       w.interrupted = true;
@@ -93,8 +94,11 @@ Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, 
                 << w.opened << " opened, " << w.closed << " closed\n"
                 << std::flush;
     }
+    // Also what ends a watch on a clock that stopped at its end.
+    if (now >= end) break;
     // The next tick of the grid; a slow poll skips the ticks it overran.
-    tick = start + ((now - start) / pollEvery + 1) * pollEvery;
+    tick = ax::later(start + (now - start) / pollEvery * pollEvery, pollEvery);
+    if (tick > end) break;
   }
   w.watched = std::min(platform::now(), end) - start;
   return w;

@@ -24,6 +24,7 @@ struct Watch {
   bool interrupted = false;
   std::size_t opened = 0;
   std::size_t closed = 0;
+  std::size_t reordered = 0;  // windows that moved in the list, each written as a close and an open
 };
 
 // The windows of the application node as the capture read them: the list

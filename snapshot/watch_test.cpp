@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "snapshot/test_capture.h"
@@ -85,7 +86,9 @@ TEST(Watch, RecordsWindowsWithinATickAndReplaysTheirList) {
     EXPECT_EQ(events[i].second, want[i].second) << i;
   }
   EXPECT_EQ(file["rules"][0]["do"][0]["app"], 7);
-  EXPECT_NE(file["about"].get<std::string>().find("watched 3.0 s: 5 opens and 4 closes of windows, 4 elements more"),
+  EXPECT_NE(file["about"].get<std::string>().find(
+                "watched 3.0 s: 3 opens and 2 closes of windows, 2 reordered (each written as a close and an "
+                "open), 4 elements more"),
             std::string::npos)
       << file["about"];
   EXPECT_EQ(windowsOverTime(c.out, 35), windowsOverTime(original, 35));
@@ -99,6 +102,15 @@ TEST(Watch, AnUnreadableListIsNoChange) {
                          {"--watch", "2"});
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_FALSE(json::parse(c.out).contains("rules")) << c.out;
+}
+
+// A capture that took the clock to its end leaves the watch no time.
+TEST(Watch, AClockAtItsEndEndsTheWatch) {
+  const auto c = capture(premiere(app, "[]", R"("latency": 1e12,)"), {"--watch", "1"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(platform::now(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_NE(json::parse(c.out)["about"].get<std::string>().find("; watched 0.0 s: 0 opens"), std::string::npos)
+      << c.out;
 }
 
 }  // namespace
