@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "clapper/premiere.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -71,8 +72,6 @@ std::vector<char*> argv(std::vector<std::string>& args) {
   return pointers;
 }
 
-const char* const prefix = "com.adobe.PremierePro";
-
 // The process ids that the workspace lists with Premiere's bundle prefix.
 // Its list changes only while the main run loop runs, so it runs a little
 // before each look.
@@ -80,7 +79,7 @@ std::vector<pid_t> premieres() {
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
   std::vector<pid_t> pids;
   for (const auto& app : platform::runningApplications()) {
-    if (platform::bundleIdentifier(app).value_or("").rfind(prefix, 0) == 0) {
+    if (platform::bundleIdentifier(app).value_or("").rfind(clapper::premierePrefix, 0) == 0) {
       pids.push_back(platform::processIdentifier(app));
     }
   }
@@ -200,7 +199,7 @@ class OnTheDesktop : public ::testing::Test {
     return ::testing::AssertionFailure() << "the fixture did not get ready:\n" << joined(lines(log));
   }
   if (!listed(premiere.pid(), true)) {
-    return ::testing::AssertionFailure() << "the workspace does not list the fixture under " << prefix;
+    return ::testing::AssertionFailure() << "the workspace does not list the fixture under " << clapper::premierePrefix;
   }
   return ::testing::AssertionSuccess();
 }

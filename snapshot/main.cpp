@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "process/standard_streams.h"
 #include "snapshot/interrupt.h"
 #include "snapshot/program.h"
 
 int main(int argc, char** argv) {
+  process::openStandardStreams();
   // A reader that went away is reported as a failed write, not a kill.
   std::signal(SIGPIPE, SIG_IGN);
   snapshot::catchInterrupt();

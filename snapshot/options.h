@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-namespace snapshot {
+#include "clapper/premiere.h"
 
-constexpr const char* premierePrefix = "com.adobe.PremierePro";
+namespace snapshot {
 
 // The largest --depth: deeper trees would nest past what the scenario
 // loader reads.
 constexpr int maxDepth = 200;
 
 struct Options {
-  std::string bundle = premierePrefix;
+  std::string bundle = clapper::premierePrefix;  // found as clapper finds Premiere
   bool bundleGiven = false;
   std::optional<std::int32_t> pid;
   int depth = 12;

@@ -165,16 +165,30 @@ struct Child {
   int err = -1;
 };
 
-Child start(const std::vector<std::string>& args, const std::string& scenario) {
+// actions: the CLAPPER_ACTIONS file, if any; noStdout: descriptor 1 is not
+// open at all.
+Child start(const std::vector<std::string>& args, const std::string& scenario, const std::string& actions = "",
+            bool noStdout = false) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
+    if (noStdout) {
+      close(STDOUT_FILENO);
+    } else {
+      dup2(out[1], STDOUT_FILENO);
+    }
     dup2(err[1], STDERR_FILENO);
     close(out[0]);
     close(err[0]);
+    close(out[1]);
+    close(err[1]);
     setenv("CLAPPER_SCENARIO", scenario.c_str(), 1);
+    if (actions.empty()) {
+      unsetenv("CLAPPER_ACTIONS");
+    } else {
+      setenv("CLAPPER_ACTIONS", actions.c_str(), 1);
+    }
     std::vector<char*> argv{const_cast<char*>(SNAPSHOT_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -224,8 +238,13 @@ int wait(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The process id keeps apart two build trees tested at once.
+std::string tempPath(const std::string& name) {
+  return ::testing::TempDir() + "snapshot-" + std::to_string(getpid()) + "-" + name;
+}
+
 std::string scenarioFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = tempPath(name);
   std::ofstream(path) << text;
   return path;
 }
@@ -238,6 +257,25 @@ TEST(Program, StandardOutputCarriesTheScenarioOnly) {
   EXPECT_EQ(wait(child.pid), 0) << err;
   EXPECT_NO_THROW(platform::sim::parseScenario(out, "<stdout>"));
   EXPECT_TRUE(oneLine(err)) << err;
+}
+
+// Without descriptor 1 the actions file, opened first, would take its place
+// and receive the scenario.
+TEST(Program, WithoutStandardOutputTheActionsFileGetsNoScenario) {
+  const std::string actions = tempPath("no-stdout.actions");
+  std::remove(actions.c_str());
+  const Child child = start({}, scenarioFile("no-stdout.json", desktop), actions, true);
+  ASSERT_GT(child.pid, 0);
+  const std::string err = readAll(child.err);
+  readAll(child.out);
+  EXPECT_EQ(wait(child.pid), 0) << err;
+  std::ifstream file(actions);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << err;
+  EXPECT_EQ(lines[0], "trust prompt");
+  EXPECT_EQ(lines[1], "timeout 4242 1");
+  EXPECT_EQ(lines[2].rfind("stats ", 0), 0u) << lines[2];
 }
 
 TEST(Program, CtrlCEndsTheWatchAndTheFileIsStillWhole) {

@@ -1,6 +1,7 @@
 // Every scenario of scenarios/, its rules dropped, captured and loaded
 // again: the same tree, and clapper runs the same on both.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,8 +9,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <tuple>
 
+#include "clapper/premiere.h"
 #include "clapper/testing.h"
+#include "platform/platform.h"
 #include "platform/sim/log.h"
 #include "snapshot/test_capture.h"
 #include "testing/read_file.h"
@@ -28,33 +32,25 @@ std::vector<std::string> scenarioFiles() {
   return files;
 }
 
+// The process id keeps apart two build trees tested at once.
 std::string tempFile(const std::string& name, const std::string& text) {
-  const std::string path = ::testing::TempDir() + name;
+  const std::string path = ::testing::TempDir() + "roundtrip-" + std::to_string(getpid()) + "-" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
 
-const sim::Failure* failureIn(const sim::StoredValue& v) {
-  if (const auto* f = std::get_if<sim::Failure>(&v.data)) return f;
-  if (const auto* items = std::get_if<sim::StoredValues>(&v.data)) {
-    for (const auto& item : *items) {
-      if (const auto* f = failureIn(item)) return f;
-    }
-  }
-  return nullptr;
-}
-
 // Walks both trees from their application nodes in step: the same
 // attributes in the same order, the same values, errors and actions, and
-// refs that pair the nodes one to one.
+// refs that pair the nodes one to one. Each value is expected as the
+// original desktop, still loaded, answers its read: an error where it fails.
 struct Comparison {
   const sim::Scenario& original;
   const sim::Scenario& captured;
   std::map<int, int> toCaptured, toOriginal;
-  std::vector<std::pair<int, int>> todo;
+  std::vector<std::tuple<int, int, platform::Element>> todo;
   std::string problem;
 
-  bool pair(int o, int c) {
+  bool pair(int o, int c, const platform::Element& live) {
     const auto a = toCaptured.find(o);
     const auto b = toOriginal.find(c);
     if (a != toCaptured.end() || b != toOriginal.end()) {
@@ -62,20 +58,23 @@ struct Comparison {
     }
     toCaptured[o] = c;
     toOriginal[c] = o;
-    todo.emplace_back(o, c);
+    todo.emplace_back(o, c, live);
     return true;
   }
 
-  bool same(const sim::StoredValue& o, const sim::StoredValue& c) {
+  // live: the original's value as read, whose elements stand for its refs.
+  bool same(const sim::StoredValue& o, const sim::StoredValue& c, const platform::Value& live) {
     if (const auto* ro = std::get_if<sim::Ref>(&o.data)) {
       const auto* rc = std::get_if<sim::Ref>(&c.data);
-      return rc != nullptr && pair(ro->node, rc->node);
+      const auto* element = std::get_if<platform::Element>(&live.data);
+      return rc != nullptr && element != nullptr && pair(ro->node, rc->node, *element);
     }
     if (const auto* io = std::get_if<sim::StoredValues>(&o.data)) {
       const auto* ic = std::get_if<sim::StoredValues>(&c.data);
-      if (ic == nullptr || ic->size() != io->size()) return false;
+      const auto* items = std::get_if<platform::Values>(&live.data);
+      if (ic == nullptr || items == nullptr || ic->size() != io->size() || items->size() != io->size()) return false;
       for (size_t i = 0; i < io->size(); ++i) {
-        if (!same((*io)[i], (*ic)[i])) return false;
+        if (!same((*io)[i], (*ic)[i], (*items)[i])) return false;
       }
       return true;
     }
@@ -84,10 +83,10 @@ struct Comparison {
 
   std::string nameOf(const sim::Scenario& s, int attribute) { return s.attributeNames[static_cast<size_t>(attribute)]; }
 
-  void run(int originalRoot, int capturedRoot) {
-    pair(originalRoot, capturedRoot);
+  void run(int originalRoot, int capturedRoot, const platform::Element& app) {
+    pair(originalRoot, capturedRoot, app);
     while (problem.empty() && !todo.empty()) {
-      const auto [o, c] = todo.back();
+      const auto [o, c, live] = todo.back();
       todo.pop_back();
       const sim::Node& no = original.nodes[static_cast<size_t>(o)];
       const sim::Node& nc = captured.nodes[static_cast<size_t>(c)];
@@ -97,11 +96,11 @@ struct Comparison {
       for (size_t i = 0; problem.empty() && i < no.attributes.size(); ++i) {
         const std::string name = nameOf(original, no.attributes[i].first);
         if (name != nameOf(captured, nc.attributes[i].first)) problem = where + ": attribute " + name + " out of place";
-        // A failing item fails the whole read, which the capture records.
-        const sim::StoredValue& v = no.attributes[i].second;
-        const sim::Failure* failure = failureIn(v);
-        const sim::StoredValue expected = failure ? sim::StoredValue{*failure} : v;
-        if (problem.empty() && !same(expected, nc.attributes[i].second)) problem = where + ": " + name + " differs";
+        const platform::Read read = platform::copyAttribute(live, name);
+        const sim::StoredValue& copy = nc.attributes[i].second;
+        const bool ok = read.error != platform::error::success ? copy == sim::StoredValue{sim::Failure{read.error}}
+                                                               : same(no.attributes[i].second, copy, read.value);
+        if (problem.empty() && !ok) problem = where + ": " + name + " differs";
       }
     }
   }
@@ -153,7 +152,7 @@ TEST_P(RoundTrip, GivesTheSameTreeAndTheSameRun) {
 
   // Capturing needs trust and a Premiere; without them, only the listing.
   const auto premiere = std::find_if(original.apps.begin(), original.apps.end(), [](const sim::App& a) {
-    return a.bundle.value_or("").starts_with("com.adobe.PremierePro");
+    return a.bundle.value_or("").starts_with(clapper::premierePrefix);
   });
   const bool captures = original.trusted && premiere != original.apps.end();
   EXPECT_EQ(captured.status, captures ? 0 : 1) << captured.err;
@@ -166,7 +165,7 @@ TEST_P(RoundTrip, GivesTheSameTreeAndTheSameRun) {
 
   Comparison cmp{original, copy, {}, {}, {}, {}};
   if (captures) {
-    cmp.run(premiere->node, appNode(copy, premiere->pid));
+    cmp.run(premiere->node, appNode(copy, premiere->pid), platform::createApplication(premiere->pid));
     EXPECT_EQ(cmp.problem, "");
   }
 
