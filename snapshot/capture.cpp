@@ -19,18 +19,35 @@ void showProgress(Capture& c) {
               << std::flush;
 }
 
-// A new node for an element not met before, or -1 past a bound.
+int findIn(const std::vector<LeftOut>& list, const std::unordered_multimap<std::size_t, int>& byHash,
+           const platform::Element& element) {
+  const auto [from, to] = byHash.equal_range(platform::hash(element));
+  for (auto it = from; it != to; ++it) {
+    if (platform::same(list[static_cast<size_t>(it->second)].element, element)) return it->second;
+  }
+  return -1;
+}
+
+void leaveOut(Capture& c, const platform::Element& element, bool belowDepth) {
+  if (findIn(c.cuts.leftOut, c.cuts.byHash, element) >= 0) return;
+  c.cuts.byHash.emplace(platform::hash(element), static_cast<int>(c.cuts.leftOut.size()));
+  c.cuts.leftOut.push_back({element, belowDepth, c.watching});
+}
+
+// A new node for an element not met before, or -1 past a bound; a root the
+// watch found is kept past the element bound.
 int discover(Capture& c, const platform::Element& element, int level, int parent, const std::string& via,
              std::deque<int>& todo) {
   if (!element) return -1;
   if (const int known = find(c, element); known >= 0) return known;
   // Level 1 are the windows and the menu bar; depth counts below them.
   if (level > c.bounds.depth + 1) {
-    ++c.cuts.depth;
+    leaveOut(c, element, true);
     return -1;
   }
-  if (c.nodes.size() >= c.bounds.elements) {
-    ++c.cuts.elements;
+  const bool watchedRoot = c.watching && parent < 0;
+  if (!watchedRoot && c.nodes.size() - c.allowanceFrom >= c.bounds.elements) {
+    leaveOut(c, element, false);
     return -1;
   }
   const int index = static_cast<int>(c.nodes.size());
@@ -52,27 +69,62 @@ void discoverIn(Capture& c, const platform::Value& v, int level, int parent, con
   }
 }
 
+const platform::Read noAnswer{platform::error::cannotComplete, {}};
+
 void readNode(Capture& c, int index, std::deque<int>& todo) {
   // Copies: discovering new nodes may move the vector.
   const platform::Element element = c.nodes[static_cast<size_t>(index)].element;
   const int level = c.nodes[static_cast<size_t>(index)].level;
-  // A hung application then costs this much per call, not the system's default.
-  platform::setMessagingTimeout(element, c.bounds.timeout);
-  const platform::Names names = platform::attributeNames(element);
+  const bool asked = answering(c);
+  platform::Names names{platform::error::cannotComplete, {}};
+  if (asked) {
+    // A hung application then costs this much per call, not the system's default.
+    platform::setMessagingTimeout(element, c.bounds.timeout);
+    names = platform::attributeNames(element);
+    answered(c, names.error);
+  }
   std::vector<std::pair<std::string, platform::Read>> attributes;
   attributes.reserve(names.names.size());
   for (const std::string& name : names.names) {
-    platform::Read read = platform::copyAttribute(element, name);
+    // Once it stopped answering, the rest of this element fails as a call would.
+    platform::Read read = noAnswer;
+    if (answering(c)) {
+      read = platform::copyAttribute(element, name);
+      answered(c, read.error);
+    }
     if (read.error == platform::error::success && followed(name))
       discoverIn(c, read.value, level + 1, index, name, todo);
     attributes.emplace_back(name, std::move(read));
   }
+  platform::Names actions{platform::error::cannotComplete, {}};
+  if (answering(c)) {
+    actions = platform::actionNames(element);
+    answered(c, actions.error);
+  }
   Node& n = c.nodes[static_cast<size_t>(index)];
   n.namesError = names.error;
   n.attributes = std::move(attributes);
-  n.actions = platform::actionNames(element);
+  n.actions = std::move(actions);
   n.read = true;
+  n.unasked = !asked;
+  if (!asked) ++c.cuts.unasked;
   ++c.read;
+}
+
+int captureFrom(Capture& c, const platform::Element& root, int level) {
+  std::deque<int> todo;
+  const int index = discover(c, root, level, -1, "", todo);
+  while (!todo.empty()) {
+    if (interrupted()) {
+      c.cuts.interrupted = true;
+      break;
+    }
+    const int next = todo.front();
+    todo.pop_front();
+    readNode(c, next, todo);
+    showProgress(c);
+  }
+  return index;
 }
 
 }  // namespace
@@ -90,20 +142,20 @@ int find(const Capture& c, const platform::Element& element) {
   return -1;
 }
 
-int captureTree(Capture& c, const platform::Element& root, int level) {
-  std::deque<int> todo;
-  const int index = discover(c, root, level, -1, "", todo);
-  while (!todo.empty()) {
-    if (interrupted()) {
-      c.cuts.interrupted = true;
-      break;
-    }
-    const int next = todo.front();
-    todo.pop_front();
-    readNode(c, next, todo);
-    showProgress(c);
+int captureTree(Capture& c, const platform::Element& root) { return captureFrom(c, root, 0); }
+
+int captureWindow(Capture& c, const platform::Element& window) { return captureFrom(c, window, 1); }
+
+void answered(Capture& c, int error) { c.unanswered = error == platform::error::cannotComplete ? c.unanswered + 1 : 0; }
+
+bool answering(const Capture& c) { return c.unanswered < giveUpAfter; }
+
+std::size_t leftOut(const Capture& c, bool belowDepth, bool watching) {
+  std::size_t n = 0;
+  for (const LeftOut& l : c.cuts.leftOut) {
+    if (l.belowDepth == belowDepth && l.watching == watching && find(c, l.element) < 0) ++n;
   }
-  return index;
+  return n;
 }
 
 std::string tenths(std::int64_t microseconds) {

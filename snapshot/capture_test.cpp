@@ -7,6 +7,7 @@
 
 #include "snapshot/scenario.h"
 #include "snapshot/test_capture.h"
+#include "testing/read_file.h"
 
 namespace {
 
@@ -135,8 +136,14 @@ TEST(Capture, AHungApplicationGivesAWholeFileWithinTheTimeouts) {
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(platform::now(), 2 * s) << "attribute names, then action names";
   json file = json::parse(c.out);
-  EXPECT_EQ(ui(file), json({{"id", "e1"}, {"actions", json::array()}}));
-  EXPECT_NE(file["about"].get<std::string>().find("attribute names unreadable for 1 elements"), std::string::npos);
+  EXPECT_EQ(ui(file)["actions"], json::array());
+  EXPECT_NE(file["about"].get<std::string>().find("attribute names unreadable for 1 element ("), std::string::npos)
+      << file["about"];
+  // A replay answers what clapper reads as the hung Mac did, not as missing.
+  sim::load(c.out);
+  for (const char* name : {"AXRole", "AXTitle", "AXWindows", "AXMenuBar", "AXChildren"})
+    EXPECT_EQ(platform::copyAttribute(platform::createApplication(7), name).error, platform::error::cannotComplete)
+        << name;
 
   // Hung from the middle of the capture, with a shorter timeout: every read
   // after that fails in its time and the file says which.
@@ -155,6 +162,56 @@ TEST(Capture, AHungApplicationGivesAWholeFileWithinTheTimeouts) {
   // actions, 0.5 s each; the buttons were never found.
   EXPECT_EQ(platform::now(), 800'000 + 3 * 500'000);
   EXPECT_EQ(loaded(c).nodes.size(), 2u);
+}
+
+// Ten buttons found before the hang; with a timeout of 0.5 s and a latency of
+// 0.1 s each read costs one or the other.
+std::string buttons() {
+  std::string kids;
+  for (int i = 0; i < 10; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton"})";
+  return premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow", "AXChildren": [)" + kids + "]}]}",
+                  R"([{"on": {"at": 1.0}, "do": [{"hang": 1000}]}])", R"("latency": 0.1,)");
+}
+
+TEST(Capture, AnApplicationThatStopsAnsweringIsAskedNoFurther) {
+  const auto c = capture(buttons(), {"--timeout", "0.5"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  // The app and the window answer for 1.0 s; then each button costs its
+  // setting (0.1 s) and two timeouts, and the third button's names are the
+  // fifth timeout in a row.
+  EXPECT_EQ(platform::now(), 1'000'000 + 2 * (100'000 + 2 * 500'000) + 100'000 + 500'000);
+  const json file = json::parse(c.out);
+  const json& kids = ui(file)["AXWindows"][0]["AXChildren"];
+  ASSERT_EQ(kids.size(), 10u) << "every element found is in the file";
+  for (const json& kid : kids) {
+    EXPECT_EQ(kid["AXRole"], json({{"error", platform::error::cannotComplete}})) << kid;
+    EXPECT_EQ(kid["actions"], json::array()) << kid;
+  }
+  const std::string about = file["about"];
+  EXPECT_NE(about.find("; cut: 5 calls in a row timed out, so 7 elements found after that were not asked and fail "
+                       "with -25204 in the file"),
+            std::string::npos)
+      << about;
+  EXPECT_NE(about.find("attribute names unreadable for 3 elements"), std::string::npos) << about;
+  EXPECT_NE(c.err.find("5 calls in a row timed out"), std::string::npos) << c.err;
+}
+
+// The built-in desktop (301 elements) hung half a second in, at the
+// default timeout of 1 s: five timeouts, not two for each element left.
+TEST(Capture, AHungPremiereEndsWithinFiveTimeouts) {
+  const auto text = test::readFile(SCENARIO_DIR "/default.json");
+  ASSERT_TRUE(text);
+  json scenario = json::parse(*text);
+  scenario["latency"] = 0.001;
+  scenario["rules"] = json::parse(R"([{"on": {"at": 0.5}, "do": [{"hang": 10000, "app": 1873}]}])");
+  const auto c = capture(scenario.dump());
+  ASSERT_EQ(c.status, 0) << c.err;
+  // From 0.5 s on: five timeouts, and the one setting of a timeout among
+  // them (on the next element), which a hang does not delay.
+  EXPECT_EQ(platform::now(), 500'000 + 5 * s + 1'000);
+  const std::string about = json::parse(c.out)["about"];
+  EXPECT_NE(about.find(": 301 elements of com.adobe.PremierePro.25"), std::string::npos) << about;
+  EXPECT_NO_THROW(loaded(c));
 }
 
 // Kinds that only a real Mac gives: numbers JSON has no word for, text

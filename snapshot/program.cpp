@@ -57,23 +57,35 @@ std::string wanted(const Options& o) {
   return "no running application " + what;
 }
 
-// What the capture left out, for about and for the summary line.
-std::string cuts(const Capture& c, const Options& o) {
+std::string elementsText(std::size_t n) { return std::to_string(n) + (n == 1 ? " element" : " elements"); }
+
+// What a bound left out of the first capture or of the watch's windows.
+std::string bounded(const Capture& c, const Options& o, bool watching) {
   std::string text;
-  if (c.cuts.depth > 0)
-    text += "; cut: " + std::to_string(c.cuts.depth) + " elements below depth " + std::to_string(o.depth) +
-            " left out, with all they hold";
-  if (c.cuts.elements > 0)
-    text += "; cut: " + std::to_string(c.cuts.elements) + " elements past the bound of " + std::to_string(o.elements) +
-            " left out, with all they hold";
-  std::size_t unread = 0, unlisted = 0;
+  const std::string cut = watching ? "; cut while watching: " : "; cut: ";
+  if (const std::size_t n = leftOut(c, true, watching); n > 0)
+    text += cut + elementsText(n) + " below depth " + std::to_string(o.depth) + " left out, with all they hold";
+  if (const std::size_t n = leftOut(c, false, watching); n > 0)
+    text += cut + elementsText(n) + " past the " + (watching ? "watch's own bound of " : "bound of ") +
+            std::to_string(o.elements) + " left out, with all they hold";
+  return text;
+}
+
+// What else the capture left out or could not read, for about and for the summary line.
+std::string unread(const Capture& c) {
+  std::string text;
+  std::size_t unreadNodes = 0, unlisted = 0;
   for (const Node& n : c.nodes) {
-    unread += n.read ? 0 : 1;
-    unlisted += n.read && n.namesError != platform::error::success ? 1 : 0;
+    unreadNodes += n.read ? 0 : 1;
+    unlisted += n.read && !n.unasked && n.namesError != platform::error::success ? 1 : 0;
   }
-  if (c.cuts.interrupted)
-    text += "; cut: interrupted, " + std::to_string(unread) + " elements found but not read left out";
-  if (unlisted > 0) text += "; attribute names unreadable for " + std::to_string(unlisted) + " elements";
+  if (c.cuts.interrupted) text += "; cut: interrupted, " + elementsText(unreadNodes) + " found but not read left out";
+  if (c.cuts.unasked > 0)
+    text += "; cut: " + std::to_string(giveUpAfter) + " calls in a row timed out, so " + elementsText(c.cuts.unasked) +
+            " found after that were not asked and fail with -25204 in the file";
+  if (unlisted > 0)
+    text += "; attribute names unreadable for " + elementsText(unlisted) +
+            " (the attributes clapper reads fail as the names did)";
   return text;
 }
 
@@ -133,7 +145,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     record = std::to_string(elements) + (elements == 1 ? " element of " : " elements of ") +
              target.bundle.value_or("(no bundle)") + " pid " + std::to_string(target.pid) + " (depth " +
              std::to_string(o.depth) + ", at most " + std::to_string(o.elements) + ", timeout " + plain(o.timeout) +
-             " s)" + cuts(capture, o);
+             " s)" + bounded(capture, o, false) + unread(capture);
     if (o.redact) record += "; redacted";
     if (watched) {
       record += "; watched " + tenths(watched->watched) + " s" + (watched->interrupted ? " (interrupted)" : "") + ": " +
@@ -142,7 +154,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 (watched->reordered > 0
                      ? std::to_string(watched->reordered) + " reordered (each written as a close and an open), "
                      : "") +
-                std::to_string(capture.read - elements) + " elements more";
+                std::to_string(capture.read - elements) + " elements more" + bounded(capture, o, true);
     }
     desktop.about = "snapshot on " + system + " at " + when + ": " + record;
   }

@@ -18,6 +18,24 @@ struct Writer {
 
 json defineNode(Writer& w, int index);
 
+// The attributes that clapper reads. An element whose attribute names could
+// not be read has them failing as the names did, so that a replay answers
+// them as the Mac would have, not as missing.
+const char* const replayedAttributes[] = {"AXRole",
+                                          "AXSubrole",
+                                          "AXTitle",
+                                          "AXDescription",
+                                          "AXValue",
+                                          "AXHelp",
+                                          "AXEnabled",
+                                          "AXModal",
+                                          "AXWindows",
+                                          "AXMenuBar",
+                                          "AXChildren",
+                                          "AXDefaultButton",
+                                          "AXMenuItemCmdChar",
+                                          "AXMenuItemCmdModifiers"};
+
 const Node& nodeAt(const Writer& w, int index) { return w.capture.nodes[static_cast<size_t>(index)]; }
 
 // An element where it is first reached is defined there; anywhere else it
@@ -73,6 +91,9 @@ json defineNode(Writer& w, int index) {
   const std::string role = roleOf(n);
   json j = json::object();
   j["id"] = idOf(index);
+  if (n.namesError != platform::error::success) {
+    for (const char* name : replayedAttributes) j[name] = json{{"error", n.namesError}};
+  }
   for (const auto& [name, read] : n.attributes) {
     if (read.error != platform::error::success) {
       j[name] = json{{"error", read.error}};

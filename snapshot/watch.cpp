@@ -15,6 +15,7 @@ constexpr std::int64_t progressEvery = 5'000'000;
 // Nothing when the list cannot be read: a busy application is no closed one.
 std::optional<std::vector<int>> seenWindows(Capture& c, const platform::Element& app) {
   const platform::Read read = platform::copyAttribute(app, "AXWindows");
+  answered(c, read.error);
   const auto* items = std::get_if<platform::Values>(&read.value.data);
   if (read.error != platform::error::success || items == nullptr) return std::nullopt;
   std::vector<int> seen;
@@ -22,7 +23,7 @@ std::optional<std::vector<int>> seenWindows(Capture& c, const platform::Element&
     const auto* element = std::get_if<platform::Element>(&item.data);
     if (element == nullptr) continue;
     int node = find(c, *element);
-    if (node < 0) node = captureTree(c, *element, 1);
+    if (node < 0) node = captureWindow(c, *element);
     if (node < 0 || !c.nodes[static_cast<size_t>(node)].read) continue;
     if (std::find(seen.begin(), seen.end(), node) == seen.end()) seen.push_back(node);
   }
@@ -72,6 +73,8 @@ std::vector<int> capturedWindows(const Capture& c, int app) {
 Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, std::int64_t microseconds,
             std::ostream* progress) {
   Watch w;
+  c.watching = true;
+  c.allowanceFrom = c.nodes.size();
   // The capture set it already; this handle may be another of the same element.
   platform::setMessagingTimeout(app, c.bounds.timeout);
   const std::int64_t start = platform::now();

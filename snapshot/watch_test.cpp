@@ -104,6 +104,40 @@ TEST(Watch, AnUnreadableListIsNoChange) {
   EXPECT_FALSE(json::parse(c.out).contains("rules")) << c.out;
 }
 
+// Past the element bound, the windows that open while watching still give
+// their opens and closes, and each element left out is counted once.
+TEST(Watch, WindowsOpenedPastTheElementBoundAreStillRecorded) {
+  const std::string ui = R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow", "AXTitle": "Project",
+      "AXChildren": [{"AXRole": "AXButton"}]}]})";
+  const std::string opening = R"([
+    {"on": {"at": 1.05}, "do": [{"open": {"id": "progress", "AXRole": "AXWindow", "AXTitle": "Synchronizing",
+       "AXChildren": [{"AXRole": "AXProgressIndicator"}, {"AXRole": "AXStaticText", "AXValue": "Analyzing"}]}}]},
+    {"on": {"at": 2.0}, "do": [{"close": "progress"}, {"open": {"AXRole": "AXWindow", "AXSubrole": "AXDialog",
+       "AXTitle": "Error", "AXChildren": [{"AXRole": "AXStaticText", "AXValue": "Failed"}, {"AXRole": "AXButton"}]}}]}])";
+  const std::string original = premiere(ui, opening);
+  const auto c = capture(original, {"--watch", "4", "--elements", "2"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  const json file = json::parse(c.out);
+  ASSERT_EQ(file["rules"].size(), 3u) << file["rules"].dump();
+  // The watch's own bound of 2: the progress window and its indicator; the
+  // alert is kept past it, without what it holds.
+  EXPECT_EQ(file["rules"][0]["on"]["at"], 1.1);
+  EXPECT_EQ(file["rules"][0]["do"][0]["open"]["AXChildren"].size(), 1u);
+  EXPECT_EQ(file["rules"][1]["do"][0], json({{"close", "e3"}}));
+  const json& alert = file["rules"][2]["do"][0]["open"];
+  EXPECT_EQ(alert["AXSubrole"], "AXDialog");
+  EXPECT_EQ(alert["AXTitle"], "Error");
+  EXPECT_EQ(alert["AXChildren"], json::array());
+  EXPECT_NE(file["about"].get<std::string>().find(
+                "; cut: 1 element past the bound of 2 left out, with all they hold; watched 4.0 s: 2 opens and 1 "
+                "closes of windows, 3 elements more; cut while watching: 3 elements past the watch's own bound of 2 "
+                "left out, with all they hold"),
+            std::string::npos)
+      << file["about"];
+  EXPECT_NE(c.err.find("cut while watching: 3 elements"), std::string::npos) << c.err;
+  EXPECT_EQ(windowsOverTime(c.out, 45), windowsOverTime(original, 45));
+}
+
 // A capture that took the clock to its end leaves the watch no time.
 TEST(Watch, AClockAtItsEndEndsTheWatch) {
   const auto c = capture(premiere(app, "[]", R"("latency": 1e12,)"), {"--watch", "1"});
