@@ -69,8 +69,6 @@ void discoverIn(Capture& c, const platform::Value& v, int level, int parent, con
   }
 }
 
-const platform::Read noAnswer{platform::error::cannotComplete, {}};
-
 void readNode(Capture& c, int index, std::deque<int>& todo) {
   // Copies: discovering new nodes may move the vector.
   const platform::Element element = c.nodes[static_cast<size_t>(index)].element;
@@ -87,7 +85,7 @@ void readNode(Capture& c, int index, std::deque<int>& todo) {
   attributes.reserve(names.names.size());
   for (const std::string& name : names.names) {
     // Once it stopped answering, the rest of this element fails as a call would.
-    platform::Read read = noAnswer;
+    platform::Read read{platform::error::cannotComplete, {}};
     if (answering(c)) {
       read = platform::copyAttribute(element, name);
       answered(c, read.error);

@@ -36,7 +36,8 @@ std::string usage() {
          "                     (default com.adobe.PremierePro)\n"
          "  --pid N            the application with process id N\n"
          "  --depth N          levels kept below each window and below the menu bar (default 12, at most 200)\n"
-         "  --elements N       elements kept in all (default 20000)\n"
+         "  --elements N       elements kept in all (default 20000), and as many more for the windows\n"
+         "                     that open while watching\n"
          "  --timeout SECONDS  messaging timeout of every element read (default 1)\n"
          "  --watch SECONDS    then record windows that open and close, for that long (Ctrl-C ends it early)\n"
          "  --redact           window titles and the text of text fields and static texts become x and 0\n";
