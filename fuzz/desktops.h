@@ -49,7 +49,6 @@ enum class Kind {
 };
 
 struct Desktop {
-  Kind kind = Kind::any;
   int language = 0;
   bool trusted = true;
   bool premiere = true;
@@ -271,7 +270,6 @@ inline rc::Gen<Desktop> desktops(Kind kind) {
   return rc::gen::exec([kind] {
     using namespace rc;
     Desktop d;
-    d.kind = kind;
     const bool any = kind == Kind::any, timed = kind != Kind::steady;
     d.language = *uniform(0, static_cast<int>(languages().size()));
     d.otherApps = *uniform(0, 3);
