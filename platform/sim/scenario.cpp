@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include "platform/sim/sim.h"
 
@@ -43,31 +44,121 @@ std::string kindOf(const json& j) {
   }
 }
 
+// Objects and arrays are read recursively; far below the depth at which the
+// stack would overflow, and far above any real desktop.
+constexpr int maxDepth = 1000;
+
+std::string tooDeep() { return "nested more than " + std::to_string(maxDepth) + " deep"; }
+
+std::string where(const std::string& place) { return place.empty() ? "top level" : place; }
+
+// What a container is to the walk below, which counts every level towards
+// the nesting bound except the few that hold apps, rules, conditions and effects.
+enum class Level { top, apps, app, rules, rule, list, item, counted };
+
+Level below(Level parent, bool inArray, std::string_view key) {
+  switch (parent) {
+    case Level::top:
+      return key == "apps" ? Level::apps : key == "rules" ? Level::rules : Level::counted;
+    case Level::apps:
+      return inArray ? Level::app : Level::counted;
+    case Level::rules:
+      return inArray ? Level::rule : Level::counted;
+    case Level::rule:
+      return key == "if" || key == "do" ? Level::list : Level::counted;
+    case Level::list:
+      return inArray ? Level::item : Level::counted;
+    default:
+      return Level::counted;
+  }
+}
+
+// An object's members by position, hashed and compared by their keys, so
+// that a repeated key is found without a search through the object.
+struct ByKey {
+  using is_transparent = void;
+  const json::object_t* members = nullptr;
+  std::string_view key(std::size_t i) const { return members->begin()[static_cast<std::ptrdiff_t>(i)].first; }
+  static std::string_view key(std::string_view k) { return k; }
+  std::size_t operator()(auto k) const { return std::hash<std::string_view>{}(key(k)); }
+  bool operator()(auto a, auto b) const { return key(a) == key(b); }
+};
+using Members = std::unordered_set<std::size_t, ByKey, ByKey>;
+
 // Builds the tree through nlohmann's public SAX interface, keeping where
 // and why the parse stopped instead of throwing: a number overflow is not a
-// parse_error and tells no place. Duplicate keys: the last one wins, as in
-// nlohmann's own parse.
+// parse_error and tells no place. Duplicate keys: the last value wins, in the
+// place of the first, as in nlohmann's own parse. A container one level past
+// the nesting bound ends the parse, so that no deeper tree is ever held; one
+// just at it is left to the walk, which may yet find it a plain value.
 struct Builder : nlohmann::json_sax<json> {
   explicit Builder(json& into) : root(into) {}
   json& root;
-  std::vector<json*> open;  // the arrays and objects being filled
-  json* slot = nullptr;     // the member the last key named
+  struct Open {
+    json* value;
+    Level level;
+    int depth;       // levels counted down to here
+    std::size_t at;  // its position in its parent
+    Members members;
+  };
+  std::vector<Open> open;  // the arrays and objects being filled
+  std::size_t member = 0;  // the position of the member the last key named
   std::size_t stop = 0;
   std::string problem;
+  std::optional<std::string> tooDeepAt;  // the place nested past the bound
+
+  std::string_view keyAt(const json& object, std::size_t i) const {
+    return ByKey{&object.get_ref<const json::object_t&>()}.key(i);
+  }
 
   // Pointers into the tree stay valid: a container only grows while it is
-  // the innermost open one, and then no pointer into it is kept but slot.
+  // the innermost open one, and then no pointer into it is kept.
   json* add(json value) {
     if (open.empty()) {
       root = std::move(value);
       return &root;
     }
-    if (open.back()->is_array()) {
-      open.back()->push_back(std::move(value));
-      return &open.back()->back();
+    json& into = *open.back().value;
+    if (into.is_array()) {
+      into.push_back(std::move(value));
+      return &into.back();
     }
-    *slot = std::move(value);
-    return slot;
+    json& slot = into.get_ref<json::object_t&>().begin()[static_cast<std::ptrdiff_t>(member)].second;
+    slot = std::move(value);
+    return &slot;
+  }
+  std::string placeOfTop() const {
+    std::string place;
+    for (std::size_t i = 1; i < open.size(); ++i) {
+      const json& parent = *open[i - 1].value;
+      if (parent.is_array()) {
+        place += "[" + std::to_string(open[i].at) + "]";
+      } else {
+        if (!place.empty()) place += '.';
+        place += keyAt(parent, open[i].at);
+      }
+    }
+    return place;
+  }
+  bool start(json container) {
+    Level level = Level::top;
+    int depth = 0;
+    std::size_t at = 0;
+    if (!open.empty()) {
+      const Open& parent = open.back();
+      const bool inArray = parent.value->is_array();
+      at = inArray ? parent.value->size() : member;
+      level = below(parent.level, inArray, inArray ? std::string_view() : keyAt(*parent.value, at));
+      depth = parent.depth + (level == Level::counted ? 1 : 0);
+      if (depth > maxDepth + 1) {
+        tooDeepAt = placeOfTop();
+        return false;
+      }
+    }
+    json* added = add(std::move(container));
+    const ByKey byKey{added->is_object() ? &added->get_ref<const json::object_t&>() : nullptr};
+    open.push_back({added, level, depth, at, Members(0, byKey, byKey)});
+    return true;
   }
   bool null() override {
     add(nullptr);
@@ -97,22 +188,24 @@ struct Builder : nlohmann::json_sax<json> {
     add(json::binary(std::move(v)));
     return true;
   }
-  bool start_object(std::size_t) override {
-    open.push_back(add(json::object()));
-    return true;
-  }
+  bool start_object(std::size_t) override { return start(json::object()); }
   bool key(string_t& k) override {
-    slot = &(*open.back())[k];
+    Open& top = open.back();
+    if (const auto found = top.members.find(std::string_view(k)); found != top.members.end()) {
+      member = *found;
+      return true;
+    }
+    auto& members = static_cast<json::object_t::Container&>(top.value->get_ref<json::object_t&>());
+    member = members.size();
+    members.emplace_back(std::move(k), nullptr);
+    top.members.insert(member);
     return true;
   }
   bool end_object() override {
     open.pop_back();
     return true;
   }
-  bool start_array(std::size_t) override {
-    open.push_back(add(json::array()));
-    return true;
-  }
+  bool start_array(std::size_t) override { return start(json::array()); }
   bool end_array() override {
     open.pop_back();
     return true;
@@ -141,12 +234,9 @@ struct Loading {
   Scenario sc;
   std::unordered_map<std::string, std::pair<int, std::string>> ids;  // id -> node, place defined
   std::vector<Use> uses;
+  std::unordered_map<std::int32_t, int> pids;  // pid -> index in apps
   int depth = 0;
 };
-
-// Objects and arrays are read recursively; far below the depth at which the
-// stack would overflow, and far above any real desktop.
-constexpr int maxDepth = 1000;
 
 struct Nesting {
   Loading& ld;
@@ -157,7 +247,7 @@ struct Nesting {
 };
 
 [[noreturn]] void fail(const Loading& ld, const std::string& place, const std::string& problem) {
-  throw LoadError(ld.name + ": " + (place.empty() ? "top level" : place) + ": " + problem);
+  throw LoadError(ld.name + ": " + where(place) + ": " + problem);
 }
 
 void expectType(const Loading& ld, const json& j, json::value_t type, const std::string& place, const char* what) {
@@ -184,7 +274,7 @@ int intern(Loading& ld, const std::string& name) {
 }
 
 Nesting::Nesting(Loading& l, const std::string& place) : ld(l) {
-  if (++ld.depth > maxDepth) fail(ld, place, "nested more than " + std::to_string(maxDepth) + " deep");
+  if (++ld.depth > maxDepth) fail(ld, place, tooDeep());
 }
 
 bool boolean(const Loading& ld, const json& j, const std::string& place) {
@@ -228,10 +318,9 @@ int use(Loading& ld, const json& j, const std::string& place) {
 
 int appIndex(const Loading& ld, const json& j, const std::string& place) {
   const std::int32_t pid = int32(ld, j, place);
-  for (size_t i = 0; i < ld.sc.apps.size(); ++i) {
-    if (ld.sc.apps[i].pid == pid) return static_cast<int>(i);
-  }
-  fail(ld, place, "no app has pid " + std::to_string(pid));
+  const auto it = ld.pids.find(pid);
+  if (it == ld.pids.end()) fail(ld, place, "no app has pid " + std::to_string(pid));
+  return it->second;
 }
 
 int node(Loading& ld, const json& j, const std::string& place);
@@ -310,9 +399,10 @@ App app(Loading& ld, const json& j, const std::string& place) {
   App a;
   const json& pid = required(ld, j, "pid", place);
   a.pid = int32(ld, pid, join(place, "pid"));
-  for (size_t i = 0; i < ld.sc.apps.size(); ++i) {
-    if (ld.sc.apps[i].pid == a.pid)
-      fail(ld, join(place, "pid"), "pid " + std::to_string(a.pid) + " is already used by " + indexed("apps", i));
+  const auto [it, added] = ld.pids.try_emplace(a.pid, static_cast<int>(ld.sc.apps.size()));
+  if (!added) {
+    fail(ld, join(place, "pid"),
+         "pid " + std::to_string(a.pid) + " is already used by " + indexed("apps", static_cast<size_t>(it->second)));
   }
   if (j.contains("bundle") && !j["bundle"].is_null()) a.bundle = str(ld, j["bundle"], join(place, "bundle"));
   if (j.contains("ui")) {
@@ -475,45 +565,32 @@ Scenario parse(Loading& ld, const json& root) {
   return std::move(ld.sc);
 }
 
-// Takes a tree apart leaf by leaf, needing memory only for the path down.
-void dismantle(json& root) {
-  std::vector<json*> path{&root};
-  while (!path.empty()) {
-    json& top = *path.back();
-    json* last = nullptr;
-    if (top.is_array() && !top.empty()) {
-      last = &top.get_ref<json::array_t&>().back();
-    } else if (top.is_object() && !top.empty()) {
-      last = &top.get_ref<json::object_t&>().back().second;
-    } else {
-      path.pop_back();
-      continue;
+// Frees a tree from its leaves up, allocating nothing: nlohmann's own
+// destructor first moves a container's items onto a stack as large, which,
+// out of memory, would end the process. The nesting bound keeps the
+// recursion shallow.
+void dismantle(json& j) {
+  if (j.is_array()) {
+    auto& items = j.get_ref<json::array_t&>();
+    while (!items.empty()) {
+      dismantle(items.back());
+      items.pop_back();
     }
-    if ((last->is_array() || last->is_object()) && !last->empty()) {
-      path.push_back(last);
-    } else if (top.is_array()) {
-      top.get_ref<json::array_t&>().pop_back();
-    } else {
-      top.get_ref<json::object_t&>().pop_back();
+  } else if (j.is_object()) {
+    auto& members = j.get_ref<json::object_t&>();
+    while (!members.empty()) {
+      dismantle(members.back().second);
+      members.pop_back();
     }
   }
 }
 
-// The parsed tree, taken apart when it goes: nlohmann's own destructor first
-// moves a container's items onto a stack as large, which, out of memory, ends
-// the process. When even the path cannot be had, the tree is left to the exit.
 struct Tree {
-  std::unique_ptr<json> root = std::make_unique<json>();
+  json root;
   Tree() = default;
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
-  ~Tree() {
-    try {
-      dismantle(*root);
-    } catch (const std::bad_alloc&) {
-      static_cast<void>(root.release());
-    }
-  }
+  ~Tree() { dismantle(root); }
 };
 
 // "line L, column C" of the last of the first read characters, as the parser counts.
@@ -554,8 +631,9 @@ Scenario parseScenario(std::string_view text, const std::string& name) {
     throw LoadError(name + ": " + placeAt(text, nul + 1) + ": a NUL byte");
   }
   Tree tree;
-  Builder builder(*tree.root);
+  Builder builder(tree.root);
   json::sax_parse(text, &builder);
+  if (builder.tooDeepAt) throw LoadError(name + ": " + where(*builder.tooDeepAt) + ": " + tooDeep());
   if (!builder.problem.empty()) {
     const std::string& what = builder.problem;
     const auto at = what.find("line ");
@@ -563,9 +641,9 @@ Scenario parseScenario(std::string_view text, const std::string& name) {
     // A number too large for a double comes without its place.
     throw LoadError(name + ": " + placeAt(text, builder.stop) + ": " + what.substr(what.find("] ") + 2));
   }
-  Loading ld{name, {}, {}, {}};
+  Loading ld{name, {}, {}, {}, {}};
   for (const char* n : {"AXChildren", "AXWindows", "AXTitle", "AXRole"}) intern(ld, n);
-  return parse(ld, *tree.root);
+  return parse(ld, tree.root);
 }
 
 }  // namespace platform::sim

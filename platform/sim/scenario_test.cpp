@@ -110,22 +110,52 @@ TEST(Loader, NamesFilePlaceAndProblem) {
   }
 }
 
+std::string repeated(const std::string& part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
 // Nesting deeper than any desktop is refused at load time instead of
-// overflowing the stack, be it values or nodes.
+// overflowing the stack or memory, be it values or nodes, at the same place
+// whether the nesting stops just past the bound or goes on far beyond it.
 TEST(Loader, NestingTooDeepIsAnErrorNotACrash) {
   const auto nested = [](const std::string& open, const std::string& inner, const std::string& close, int depth) {
-    std::string text = R"({"apps": [{"pid": 1, "ui": {"AXValue": )";
-    for (int i = 0; i < depth; ++i) text += open;
-    text += inner;
-    for (int i = 0; i < depth; ++i) text += close;
-    return text + "}}]}";
+    return R"({"apps": [{"pid": 1, "ui": {"AXValue": )" + repeated(open, depth) + inner + repeated(close, depth) +
+           "}}]}";
   };
-  for (const std::string& text : {nested("[", "1", "]", 100000), nested(R"({"AXChildren": [)", "{}", "]}", 100000)}) {
-    const std::string message = loadError(text);
-    EXPECT_EQ(message.rfind("t.json: apps[0].ui.AXValue", 0), 0u) << message.substr(0, 200);
-    EXPECT_NE(message.find(": nested more than "), std::string::npos) << message.substr(0, 200);
-  }
-  EXPECT_EQ(loadError(nested(R"({"AXChildren": [)", R"({"id": "deep"})", "]}", 200)), "(loaded)");
+  const std::string deepValue = "t.json: apps[0].ui.AXValue" + repeated("[0]", 999) + ": nested more than 1000 deep";
+  const std::string deepNode =
+      "t.json: apps[0].ui.AXValue" + repeated(".AXChildren[0]", 499) + ".AXChildren: nested more than 1000 deep";
+  const std::string node = R"({"AXChildren": [)";
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {nested("[", "1", "]", 100000), deepValue},
+      {nested("[", "1", "]", 1000), deepValue},
+      {nested("[", "1", "]", 999), "(loaded)"},
+      // A plain value just past the bound is not a level of its own.
+      {nested("[", R"({"none": true})", "]", 999), "(loaded)"},
+      {nested(node, "{}", "]}", 100000), deepNode},
+      {nested(node, R"({"AXChildren": []})", "]}", 499), deepNode},
+      {nested(node, R"({"id": "deep"})", "]}", 200), "(loaded)"},
+      {R"({"expect": {"a": )" + repeated("[", 100000),
+       "t.json: expect.a" + repeated("[0]", 999) + ": nested more than 1000 deep"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(loadError(c.text), c.message) << c.text.substr(0, 200);
+}
+
+// The last of a repeated key wins, in the place of the first; the values it
+// replaces are dropped whole.
+TEST(Loader, RepeatedKeyKeepsTheLastValueInTheFirstPlace) {
+  load(R"({"apps": [{"pid": 7, "ui": {"AXTitle": {"error": -25204}, "AXRole": "AXApplication",
+       "AXChildren": [{"AXRole": "AXButton"}], "AXTitle": "last", "AXChildren": [], "AXHelp": "h"}}]})");
+  const platform::Element app = platform::createApplication(7);
+  EXPECT_EQ(platform::attributeNames(app).names,
+            (std::vector<std::string>{"AXTitle", "AXRole", "AXChildren", "AXHelp"}));
+  EXPECT_EQ(std::get<std::string>(platform::copyAttribute(app, "AXTitle").value.data), "last");
+  EXPECT_TRUE(std::get<platform::Values>(platform::copyAttribute(app, "AXChildren").value.data).empty());
 }
 
 TEST(Loader, UnreadableFileIsNamed) {

@@ -2,6 +2,8 @@
 // above it includes.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 
@@ -36,6 +38,42 @@ void ReadChildren(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(platform::copyAttribute(app, name));
 }
 BENCHMARK(ReadChildren);
+
+// A node of N attributes: the time per attribute should stay flat as N grows.
+void LoadWideNode(benchmark::State& state) {
+  std::string text = R"({"apps": [{"pid": 7, "ui": {"AXRole": "AXApplication")";
+  for (int64_t i = 0; i < state.range(0); ++i) text += ", \"AX" + std::to_string(i) + "\": 1";
+  text += "}}]}";
+  for (auto _ : state) platform::sim::load(text);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(LoadWideNode)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity()->Unit(benchmark::kMillisecond);
+
+// N references, 990 levels down: the time per reference should not depend
+// on how deep it sits.
+void LoadRefsDeepDown(benchmark::State& state) {
+  std::string text = R"({"apps": [{"pid": 7, "ui": {"id": "top", "AXValue": )" + std::string(990, '[');
+  for (int64_t i = 0; i < state.range(0); ++i) text += R"({"ref": "top"},)";
+  text.back() = ']';
+  text += std::string(989, ']') + "}}]}";
+  for (auto _ : state) platform::sim::load(text);
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(LoadRefsDeepDown)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity()->Unit(benchmark::kMillisecond);
+
+// Arrays nested N deep: refused at the bound, so the time should not grow with N.
+void RefuseDeepNesting(benchmark::State& state) {
+  std::string text = R"({"apps": [{"pid": 7, "ui": {"AXValue": )";
+  text += std::string(static_cast<size_t>(state.range(0)), '[');
+  for (auto _ : state) {
+    try {
+      platform::sim::load(text);
+      state.SkipWithError("loaded");
+    } catch (const platform::sim::LoadError&) {
+    }
+  }
+}
+BENCHMARK(RefuseDeepNesting)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
