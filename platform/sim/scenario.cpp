@@ -19,8 +19,36 @@ namespace {
 // Ordered, so that errors are found in the order of the file.
 using json = nlohmann::ordered_json;
 
-std::string join(const std::string& place, const std::string& key) { return place.empty() ? key : place + "." + key; }
-std::string indexed(const std::string& place, size_t i) { return place + "[" + std::to_string(i) + "]"; }
+constexpr std::size_t noIndex = std::numeric_limits<std::size_t>::max();
+
+// One step of a place: "key" or "[index]", joined with a dot after a key.
+void step(std::string& place, std::string_view key, std::size_t index) {
+  if (index != noIndex) {
+    place += "[" + std::to_string(index) + "]";
+  } else {
+    if (!place.empty()) place += '.';
+    place += key;
+  }
+}
+
+// Where a value is, as a chain of steps up to the top, written out only for
+// a message: a long path is never copied for every value below it.
+struct Place {
+  const Place* parent = nullptr;  // none at the top
+  std::string_view key;
+  std::size_t index = noIndex;
+  mutable int kept = -1;  // its copy among the places kept past the walk
+};
+
+Place join(const Place& place, std::string_view key) { return {&place, key}; }
+Place indexed(const Place& place, std::size_t i) { return {&place, {}, i}; }
+
+std::string text(const Place& place) {
+  if (place.parent == nullptr) return "";
+  std::string written = text(*place.parent);
+  step(written, place.key, place.index);
+  return written;
+}
 
 std::string kindOf(const json& j) {
   switch (j.type()) {
@@ -132,10 +160,9 @@ struct Builder : nlohmann::json_sax<json> {
     for (std::size_t i = 1; i < open.size(); ++i) {
       const json& parent = *open[i - 1].value;
       if (parent.is_array()) {
-        place += "[" + std::to_string(open[i].at) + "]";
+        step(place, {}, open[i].at);
       } else {
-        if (!place.empty()) place += '.';
-        place += keyAt(parent, open[i].at);
+        step(place, keyAt(parent, open[i].at), noIndex);
       }
     }
     return place;
@@ -225,36 +252,67 @@ bool isValueForm(const json& j) {
 // resolved once the whole file has been read.
 struct Use {
   std::string id;
-  std::string place;
+  int place;  // kept
+};
+
+// A place kept past the walk that met it, its parent kept before it.
+struct Kept {
+  int parent;  // -1 at the top
+  std::string_view key;
+  std::size_t index;
 };
 
 // The state of one load: the model so far and the ids met on the way.
 struct Loading {
   const std::string& name;
   Scenario sc;
-  std::unordered_map<std::string, std::pair<int, std::string>> ids;  // id -> node, place defined
+  std::unordered_map<std::string, std::pair<int, int>> ids;  // id -> node, place defined (kept)
   std::vector<Use> uses;
+  std::vector<Kept> places;
   std::unordered_map<std::int32_t, int> pids;  // pid -> index in apps
   int depth = 0;
 };
 
 struct Nesting {
   Loading& ld;
-  Nesting(Loading& l, const std::string& place);
+  Nesting(Loading& l, const Place& place);
   ~Nesting() { --ld.depth; }
   Nesting(const Nesting&) = delete;
   Nesting& operator=(const Nesting&) = delete;
 };
 
+// A place to be written after the walk has left it, with those above it;
+// its keys stay views of the parsed tree or of literals, which outlast the walk.
+int keep(Loading& ld, const Place& place) {
+  if (place.kept < 0) {
+    const int parent = place.parent == nullptr ? -1 : keep(ld, *place.parent);
+    place.kept = static_cast<int>(ld.places.size());
+    ld.places.push_back({parent, place.key, place.index});
+  }
+  return place.kept;
+}
+
+std::string text(const Loading& ld, int kept) {
+  const Kept& place = ld.places[static_cast<size_t>(kept)];
+  if (place.parent < 0) return "";
+  std::string written = text(ld, place.parent);
+  step(written, place.key, place.index);
+  return written;
+}
+
 [[noreturn]] void fail(const Loading& ld, const std::string& place, const std::string& problem) {
   throw LoadError(ld.name + ": " + where(place) + ": " + problem);
 }
 
-void expectType(const Loading& ld, const json& j, json::value_t type, const std::string& place, const char* what) {
+[[noreturn]] void fail(const Loading& ld, const Place& place, const std::string& problem) {
+  fail(ld, text(place), problem);
+}
+
+void expectType(const Loading& ld, const json& j, json::value_t type, const Place& place, const char* what) {
   if (j.type() != type) fail(ld, place, std::string("expected ") + what + ", got " + kindOf(j));
 }
 
-void allowKeys(const Loading& ld, const json& j, std::initializer_list<const char*> keys, const std::string& place) {
+void allowKeys(const Loading& ld, const json& j, std::initializer_list<const char*> keys, const Place& place) {
   for (const auto& [key, value] : j.items()) {
     bool known = false;
     for (const char* k : keys) known = known || key == k;
@@ -262,7 +320,7 @@ void allowKeys(const Loading& ld, const json& j, std::initializer_list<const cha
   }
 }
 
-const json& required(const Loading& ld, const json& j, const char* key, const std::string& place) {
+const json& required(const Loading& ld, const json& j, const char* key, const Place& place) {
   if (!j.contains(key)) fail(ld, place, std::string("missing key \"") + key + "\"");
   return j[key];
 }
@@ -273,21 +331,21 @@ int intern(Loading& ld, const std::string& name) {
   return it->second;
 }
 
-Nesting::Nesting(Loading& l, const std::string& place) : ld(l) {
+Nesting::Nesting(Loading& l, const Place& place) : ld(l) {
   if (++ld.depth > maxDepth) fail(ld, place, tooDeep());
 }
 
-bool boolean(const Loading& ld, const json& j, const std::string& place) {
+bool boolean(const Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::boolean, place, "true or false");
   return j.get<bool>();
 }
 
-std::string str(const Loading& ld, const json& j, const std::string& place) {
+std::string str(const Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::string, place, "a string");
   return j.get<std::string>();
 }
 
-std::int64_t integer(const Loading& ld, const json& j, const std::string& place, std::int64_t lo, std::int64_t hi) {
+std::int64_t integer(const Loading& ld, const json& j, const Place& place, std::int64_t lo, std::int64_t hi) {
   if (!j.is_number_integer()) fail(ld, place, "expected an integer, got " + kindOf(j));
   if (j.is_number_unsigned() && j.get<std::uint64_t>() > static_cast<std::uint64_t>(hi))
     fail(ld, place, "integer out of range");
@@ -297,12 +355,12 @@ std::int64_t integer(const Loading& ld, const json& j, const std::string& place,
 }
 
 // Pids and Accessibility error codes.
-std::int32_t int32(const Loading& ld, const json& j, const std::string& place) {
+std::int32_t int32(const Loading& ld, const json& j, const Place& place) {
   return static_cast<std::int32_t>(
       integer(ld, j, place, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
-std::int64_t seconds(const Loading& ld, const json& j, const std::string& place) {
+std::int64_t seconds(const Loading& ld, const json& j, const Place& place) {
   if (!j.is_number()) fail(ld, place, "expected a number of seconds, got " + kindOf(j));
   const double s = j.get<double>();
   if (s < 0) fail(ld, place, "seconds must not be negative");
@@ -310,22 +368,22 @@ std::int64_t seconds(const Loading& ld, const json& j, const std::string& place)
 }
 
 // A reference to an id, resolved later; stands in as a negative number.
-int use(Loading& ld, const json& j, const std::string& place) {
+int use(Loading& ld, const json& j, const Place& place) {
   std::string id = str(ld, j, place);
-  ld.uses.push_back({std::move(id), place});
+  ld.uses.push_back({std::move(id), keep(ld, place)});
   return -2 - static_cast<int>(ld.uses.size() - 1);
 }
 
-int appIndex(const Loading& ld, const json& j, const std::string& place) {
+int appIndex(const Loading& ld, const json& j, const Place& place) {
   const std::int32_t pid = int32(ld, j, place);
   const auto it = ld.pids.find(pid);
   if (it == ld.pids.end()) fail(ld, place, "no app has pid " + std::to_string(pid));
   return it->second;
 }
 
-int node(Loading& ld, const json& j, const std::string& place);
+int node(Loading& ld, const json& j, const Place& place);
 
-StoredValue value(Loading& ld, const json& j, const std::string& place) {
+StoredValue value(Loading& ld, const json& j, const Place& place) {
   switch (j.type()) {
     case json::value_t::string:
       return {j.get<std::string>()};
@@ -349,12 +407,12 @@ StoredValue value(Loading& ld, const json& j, const std::string& place) {
       fail(ld, place, "expected a value, got " + kindOf(j));
   }
   if (!isValueForm(j)) return {Ref{node(ld, j, place)}};
-  std::string key;
+  std::string_view key;
   for (const char* k : {"ref", "error", "none", "opaque"}) {
     if (j.contains(k) && key.empty()) key = k;
   }
-  if (j.size() != 1) fail(ld, place, "\"" + key + "\" cannot be combined with other keys");
-  const std::string inner = join(place, key);
+  if (j.size() != 1) fail(ld, place, "\"" + std::string(key) + "\" cannot be combined with other keys");
+  const Place inner = join(place, key);
   if (key == "ref") return {Ref{use(ld, j["ref"], inner)}};
   if (key == "opaque") return {OpaqueText{str(ld, j["opaque"], inner)}};
   if (key == "none") {
@@ -364,18 +422,18 @@ StoredValue value(Loading& ld, const json& j, const std::string& place) {
   return {Failure{int32(ld, j["error"], inner)}};
 }
 
-int node(Loading& ld, const json& j, const std::string& place) {
+int node(Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::object, place, "a node (an object)");
   if (isValueForm(j)) fail(ld, place, "expected a node, got a ref, error, none or opaque value");
   const Nesting nesting(ld, place);
   const int at = static_cast<int>(ld.sc.nodes.size());
   ld.sc.nodes.emplace_back();
   for (const auto& [key, v] : j.items()) {
-    const std::string inner = join(place, key);
+    const Place inner = join(place, key);
     if (key == "id") {
       std::string id = str(ld, v, inner);
-      auto [it, added] = ld.ids.try_emplace(id, at, inner);
-      if (!added) fail(ld, inner, "id \"" + id + "\" is already defined at " + it->second.second);
+      auto [it, added] = ld.ids.try_emplace(id, at, keep(ld, inner));
+      if (!added) fail(ld, inner, "id \"" + id + "\" is already defined at " + text(ld, it->second.second));
       ld.sc.nodes[at].id = std::move(id);
     } else if (key == "actions") {
       expectType(ld, v, json::value_t::array, inner, "an array of action names");
@@ -393,7 +451,7 @@ int node(Loading& ld, const json& j, const std::string& place) {
   return at;
 }
 
-App app(Loading& ld, const json& j, const std::string& place) {
+App app(Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::object, place, "an object");
   allowKeys(ld, j, {"bundle", "pid", "ui"}, place);
   App a;
@@ -402,7 +460,7 @@ App app(Loading& ld, const json& j, const std::string& place) {
   const auto [it, added] = ld.pids.try_emplace(a.pid, static_cast<int>(ld.sc.apps.size()));
   if (!added) {
     fail(ld, join(place, "pid"),
-         "pid " + std::to_string(a.pid) + " is already used by " + indexed("apps", static_cast<size_t>(it->second)));
+         "pid " + std::to_string(a.pid) + " is already used by apps[" + std::to_string(it->second) + "]");
   }
   if (j.contains("bundle") && !j["bundle"].is_null()) a.bundle = str(ld, j["bundle"], join(place, "bundle"));
   if (j.contains("ui")) {
@@ -417,7 +475,7 @@ App app(Loading& ld, const json& j, const std::string& place) {
   return a;
 }
 
-Trigger trigger(Loading& ld, const json& j, const std::string& place) {
+Trigger trigger(Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::object, place, "an object");
   Trigger t;
   if (j.contains("press")) {
@@ -442,7 +500,7 @@ Trigger trigger(Loading& ld, const json& j, const std::string& place) {
   return t;
 }
 
-Condition condition(Loading& ld, const json& j, const std::string& place) {
+Condition condition(Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::object, place, "an object");
   allowKeys(ld, j, {"id", "attr", "is"}, place);
   Condition c;
@@ -452,14 +510,14 @@ Condition condition(Loading& ld, const json& j, const std::string& place) {
   return c;
 }
 
-Effect effect(Loading& ld, const json& j, const std::string& place) {
+Effect effect(Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::object, place, "an object");
   Effect e;
   if (j.contains("open")) {
     allowKeys(ld, j, {"open", "app"}, place);
     e.kind = Effect::Kind::open;
     const json& n = j["open"];
-    const std::string inner = join(place, "open");
+    const Place inner = join(place, "open");
     if (n.is_object() && n.size() == 1 && n.contains("ref")) {
       e.node = use(ld, n["ref"], join(inner, "ref"));
     } else {
@@ -493,13 +551,13 @@ Effect effect(Loading& ld, const json& j, const std::string& place) {
   return e;
 }
 
-Rule rule(Loading& ld, const json& j, const std::string& place) {
+Rule rule(Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::object, place, "an object");
   allowKeys(ld, j, {"on", "if", "after", "times", "do"}, place);
   Rule r;
   r.on = trigger(ld, required(ld, j, "on", place), join(place, "on"));
   if (j.contains("if")) {
-    const std::string inner = join(place, "if");
+    const Place inner = join(place, "if");
     expectType(ld, j["if"], json::value_t::array, inner, "an array");
     for (size_t i = 0; i < j["if"].size(); ++i) r.conditions.push_back(condition(ld, j["if"][i], indexed(inner, i)));
   }
@@ -507,7 +565,7 @@ Rule rule(Loading& ld, const json& j, const std::string& place) {
   if (j.contains("times"))
     r.times = integer(ld, j["times"], join(place, "times"), 0, std::numeric_limits<std::int64_t>::max());
   const json& effects = required(ld, j, "do", place);
-  const std::string inner = join(place, "do");
+  const Place inner = join(place, "do");
   expectType(ld, effects, json::value_t::array, inner, "an array");
   for (size_t i = 0; i < effects.size(); ++i) r.effects.push_back(effect(ld, effects[i], indexed(inner, i)));
   return r;
@@ -526,7 +584,7 @@ void resolve(const Loading& ld, StoredValue& v) {
 
 void resolve(Loading& ld) {
   for (const Use& u : ld.uses) {
-    if (!ld.ids.contains(u.id)) fail(ld, u.place, "no node has id \"" + u.id + "\"");
+    if (!ld.ids.contains(u.id)) fail(ld, text(ld, u.place), "no node has id \"" + u.id + "\"");
   }
   for (Node& n : ld.sc.nodes) {
     for (auto& [name, v] : n.attributes) resolve(ld, v);
@@ -545,21 +603,24 @@ void resolve(Loading& ld) {
 }
 
 Scenario parse(Loading& ld, const json& root) {
-  expectType(ld, root, json::value_t::object, "", "an object");
-  allowKeys(ld, root, {"about", "trusted", "latency", "apps", "rules", "expect"}, "");
-  if (root.contains("about")) expectType(ld, root["about"], json::value_t::string, "about", "a string");
-  if (root.contains("expect")) expectType(ld, root["expect"], json::value_t::object, "expect", "an object");
-  if (root.contains("trusted")) ld.sc.trusted = boolean(ld, root["trusted"], "trusted");
-  if (root.contains("latency")) ld.sc.latency = seconds(ld, root["latency"], "latency");
+  const Place top;
+  expectType(ld, root, json::value_t::object, top, "an object");
+  allowKeys(ld, root, {"about", "trusted", "latency", "apps", "rules", "expect"}, top);
+  if (root.contains("about")) expectType(ld, root["about"], json::value_t::string, join(top, "about"), "a string");
+  if (root.contains("expect")) expectType(ld, root["expect"], json::value_t::object, join(top, "expect"), "an object");
+  if (root.contains("trusted")) ld.sc.trusted = boolean(ld, root["trusted"], join(top, "trusted"));
+  if (root.contains("latency")) ld.sc.latency = seconds(ld, root["latency"], join(top, "latency"));
   if (root.contains("apps")) {
     const json& apps = root["apps"];
-    expectType(ld, apps, json::value_t::array, "apps", "an array");
-    for (size_t i = 0; i < apps.size(); ++i) ld.sc.apps.push_back(app(ld, apps[i], indexed("apps", i)));
+    const Place inner = join(top, "apps");
+    expectType(ld, apps, json::value_t::array, inner, "an array");
+    for (size_t i = 0; i < apps.size(); ++i) ld.sc.apps.push_back(app(ld, apps[i], indexed(inner, i)));
   }
   if (root.contains("rules")) {
     const json& rules = root["rules"];
-    expectType(ld, rules, json::value_t::array, "rules", "an array");
-    for (size_t i = 0; i < rules.size(); ++i) ld.sc.rules.push_back(rule(ld, rules[i], indexed("rules", i)));
+    const Place inner = join(top, "rules");
+    expectType(ld, rules, json::value_t::array, inner, "an array");
+    for (size_t i = 0; i < rules.size(); ++i) ld.sc.rules.push_back(rule(ld, rules[i], indexed(inner, i)));
   }
   resolve(ld);
   return std::move(ld.sc);
@@ -641,7 +702,7 @@ Scenario parseScenario(std::string_view text, const std::string& name) {
     // A number too large for a double comes without its place.
     throw LoadError(name + ": " + placeAt(text, builder.stop) + ": " + what.substr(what.find("] ") + 2));
   }
-  Loading ld{name, {}, {}, {}, {}};
+  Loading ld{name, {}, {}, {}, {}, {}};
   for (const char* n : {"AXChildren", "AXWindows", "AXTitle", "AXRole"}) intern(ld, n);
   return parse(ld, tree.root);
 }

@@ -39,27 +39,27 @@ void ReadChildren(benchmark::State& state) {
 }
 BENCHMARK(ReadChildren);
 
-// A node of N attributes: the time per attribute should stay flat as N grows.
+// A node of N attributes: the rate should stay about flat as N grows.
 void LoadWideNode(benchmark::State& state) {
   std::string text = R"({"apps": [{"pid": 7, "ui": {"AXRole": "AXApplication")";
   for (int64_t i = 0; i < state.range(0); ++i) text += ", \"AX" + std::to_string(i) + "\": 1";
   text += "}}]}";
   for (auto _ : state) platform::sim::load(text);
-  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(LoadWideNode)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadWideNode)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Unit(benchmark::kMillisecond);
 
-// N references, 990 levels down: the time per reference should not depend
-// on how deep it sits.
+// N references, 990 levels down: the rate should stay about flat as N grows,
+// and not depend on how deep they sit.
 void LoadRefsDeepDown(benchmark::State& state) {
   std::string text = R"({"apps": [{"pid": 7, "ui": {"id": "top", "AXValue": )" + std::string(990, '[');
   for (int64_t i = 0; i < state.range(0); ++i) text += R"({"ref": "top"},)";
   text.back() = ']';
   text += std::string(989, ']') + "}}]}";
   for (auto _ : state) platform::sim::load(text);
-  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(LoadRefsDeepDown)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadRefsDeepDown)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Unit(benchmark::kMillisecond);
 
 // Arrays nested N deep: refused at the bound, so the time should not grow with N.
 void RefuseDeepNesting(benchmark::State& state) {
