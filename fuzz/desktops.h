@@ -53,6 +53,7 @@ struct Desktop {
   bool trusted = true;
   bool premiere = true;
   int otherApps = 0;           // other applications listed before Premiere
+  bool syncNamed = true;       // false: the Clip menu's item names no Synchronize word
   int syncEnabled = 1;         // 0 disabled, 1 enabled, 2 unreadable
   bool focusEnables = true;    // focusing the timeline enables Synchronize
   bool selectAll = true;       // a Select All item (Command-A)
@@ -111,7 +112,8 @@ inline std::string scenario(const Desktop& d) {
     apps.push_back({{"bundle", i == 0 ? json("com.apple.finder") : json(nullptr)}, {"pid", 300 + i}});
   }
 
-  json sync = {{"id", "sync"}, {"AXRole", "AXMenuItem"}, {"AXTitle", lang.sync}};
+  // Unnamed, the item keeps its id, so the rules that name it still load.
+  json sync = {{"id", "sync"}, {"AXRole", "AXMenuItem"}, {"AXTitle", d.syncNamed ? lang.sync : "Merge Clips..."}};
   if (d.syncEnabled == 2) {
     sync["AXEnabled"] = {{"error", -25204}};
   } else {
@@ -276,6 +278,7 @@ inline rc::Gen<Desktop> desktops(Kind kind) {
     if (any) {
       d.trusted = *uniform(0, 20) > 0;
       d.premiere = *uniform(0, 20) > 0;
+      d.syncNamed = *uniform(0, 20) > 0;
     }
     d.syncEnabled = kind == Kind::alert ? *gen::element(1, 2) : *uniform(0, 3);
     d.focusEnables = *uniform(0, 4) > 0;
