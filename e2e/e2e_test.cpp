@@ -296,26 +296,39 @@ INSTANTIATE_TEST_SUITE_P(
              {"menu Synchronize", "dialog shown"}}),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
-// snapshot on the real backend: its capture of the fixture loads as a
-// scenario, and clapper on the simulated desktop finds the captured menus.
-TEST_F(OnTheDesktop, SnapshotCapturesTheFixtureAsAScenarioThatClapperRuns) {
-  const std::string log = std::string(E2E_LOG_DIR) + "/fixture-snapshot.log";
+// The real snapshot's capture of the fixture in its normal mode; the fixture
+// quits when the capture is taken.
+struct Capture {
+  pid_t pid = 0;
+  std::string text;
+  json scenario;
+};
+
+void captureFixture(const std::string& name, Capture& capture) {
+  const std::string log = std::string(E2E_LOG_DIR) + "/" + name + ".log";
   std::remove(log.c_str());
   Premiere premiere("normal", log);
   ASSERT_TRUE(ready(premiere, log, "normal"));
+  capture.pid = premiere.pid();
+  capture.text = output({SNAPSHOT_BINARY, "--pid", std::to_string(capture.pid)});
+  capture.scenario = json::parse(capture.text, nullptr, false);
+  ASSERT_TRUE(capture.scenario.is_object()) << capture.text;
+}
 
-  const std::string capture = output({SNAPSHOT_BINARY, "--pid", std::to_string(premiere.pid())});
-  const json scenario = json::parse(capture, nullptr, false);
-  ASSERT_TRUE(scenario.is_object()) << capture;
-  const json apps = scenario.value("apps", json::array());
+// snapshot on the real backend: its capture of the fixture loads as a
+// scenario, and clapper on the simulated desktop finds the captured menus.
+TEST_F(OnTheDesktop, SnapshotCapturesTheFixtureAsAScenarioThatClapperRuns) {
+  Capture capture;
+  ASSERT_NO_FATAL_FAILURE(captureFixture("fixture-snapshot", capture));
+  const json apps = capture.scenario.value("apps", json::array());
   const auto fixture = std::find_if(apps.begin(), apps.end(), [&](const json& app) {
-    return app.value("bundle", json()) == "com.adobe.PremierePro.fixture" && app.value("pid", 0) == premiere.pid();
+    return app.value("bundle", json()) == "com.adobe.PremierePro.fixture" && app.value("pid", 0) == capture.pid;
   });
-  ASSERT_NE(fixture, apps.end()) << capture;
-  EXPECT_TRUE(fixture->contains("ui")) << capture;
+  ASSERT_NE(fixture, apps.end()) << capture.text;
+  EXPECT_TRUE(fixture->contains("ui")) << capture.text;
 
   const std::string file = std::string(E2E_LOG_DIR) + "/capture.json";
-  std::ofstream(file) << capture;
+  std::ofstream(file) << capture.text;
   const json report = json::parse(
       output({CLAPPER_SIM_BINARY, "Sequence 01", "--deselect-only"}, {"CLAPPER_SCENARIO=" + file}), nullptr, false);
   ASSERT_TRUE(report.is_object());
@@ -352,14 +365,10 @@ void walk(const json& v, Tree& tree) {
 // the windows, which the application lists both as its children and under
 // their own attributes, are each captured once. about names the system.
 TEST_F(OnTheDesktop, SnapshotCapturesEachElementOnce) {
-  const std::string log = std::string(E2E_LOG_DIR) + "/fixture-snapshot-once.log";
-  std::remove(log.c_str());
-  Premiere premiere("normal", log);
-  ASSERT_TRUE(ready(premiere, log, "normal"));
-
-  const std::string capture = output({SNAPSHOT_BINARY, "--pid", std::to_string(premiere.pid())});
-  const json scenario = json::parse(capture, nullptr, false);
-  ASSERT_TRUE(scenario.is_object()) << capture;
+  Capture fixture;
+  ASSERT_NO_FATAL_FAILURE(captureFixture("fixture-snapshot-once", fixture));
+  const std::string& capture = fixture.text;
+  const json& scenario = fixture.scenario;
   EXPECT_NE(scenario.value("about", "").find(" on macOS Version "), std::string::npos) << scenario["about"];
   json root;
   for (const json& app : scenario.value("apps", json::array())) {

@@ -21,7 +21,9 @@ namespace {
 // the frame that calls it, which the compiler knows cannot throw, so the run's
 // frames are left with longjmp instead: they hold only memory (elements are
 // shared handles on the simulated desktop), which the leak check is told to
-// ignore, and RunState is made anew for every run.
+// ignore, and RunState is made anew for every run. The language leaves a
+// longjmp past destructors undefined; GCC and Clang skip them, which is all
+// this relies on, and only in test equipment.
 std::jmp_buf back;
 bool inRun = false;
 int exitStatus = -1;
