@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clapper/testing.h"
+#include "testing/scenario_files.h"
 
 namespace {
 
@@ -32,11 +33,10 @@ json read(const fs::path& path) {
 
 std::vector<std::string> sweptFiles() {
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(SCENARIO_DIR)) {
-    if (entry.path().extension() != ".json") continue;
-    const json scenario = read(entry.path());
+  for (const std::string& file : test::scenarioFiles(SCENARIO_DIR)) {
+    const json scenario = read(file);
     const json report = scenario.value("expect", json::object()).value("report", json::object());
-    if (report.value("error", "") == "failed") files.push_back(entry.path().string());
+    if (report.value("error", "") == "failed") files.push_back(file);
   }
   for (const char* name : successes) files.push_back((fs::path(SCENARIO_DIR) / name).string() + ".json");
   std::sort(files.begin(), files.end());
@@ -71,13 +71,6 @@ TEST_P(Latency, DoesNotChangeTheOutcome) {
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " latencies give another outcome, the first:\n" << wrong.front();
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = fs::path(info.param).stem().string();
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return !isalnum(static_cast<unsigned char>(c)); }, '_');
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, Latency, ::testing::ValuesIn(sweptFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Files, Latency, ::testing::ValuesIn(sweptFiles()), test::scenarioName);
 
 }  // namespace

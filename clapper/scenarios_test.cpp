@@ -8,6 +8,7 @@
 
 #include "clapper/testing.h"
 #include "testing/read_file.h"
+#include "testing/scenario_files.h"
 
 namespace {
 
@@ -16,12 +17,7 @@ using nlohmann::json;
 // SCENARIO_FILE names one scenario to run; without it, every one is run.
 std::vector<std::string> scenarioFiles() {
   if (const char* one = std::getenv("SCENARIO_FILE")) return {one};
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(SCENARIO_DIR)) {
-    if (entry.path().extension() == ".json") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return test::scenarioFiles(SCENARIO_DIR);
 }
 
 class Scenario : public ::testing::TestWithParam<std::string> {};
@@ -76,14 +72,6 @@ TEST_P(Scenario, RunsAsExpected) {
   }
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = std::filesystem::path(info.param).stem().string();
-  for (char& c : name) {
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, Scenario, ::testing::ValuesIn(scenarioFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Files, Scenario, ::testing::ValuesIn(scenarioFiles()), test::scenarioName);
 
 }  // namespace

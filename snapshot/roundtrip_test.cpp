@@ -17,20 +17,12 @@
 #include "platform/sim/log.h"
 #include "snapshot/test_capture.h"
 #include "testing/read_file.h"
+#include "testing/scenario_files.h"
 
 namespace {
 
 using json = nlohmann::ordered_json;
 namespace sim = platform::sim;
-
-std::vector<std::string> scenarioFiles() {
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(SCENARIO_DIR)) {
-    if (entry.path().extension() == ".json") files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // The process id keeps apart two build trees tested at once.
 std::string tempFile(const std::string& name, const std::string& text) {
@@ -186,14 +178,7 @@ TEST_P(RoundTrip, GivesTheSameTreeAndTheSameRun) {
   EXPECT_EQ(inOriginalTerms(second.actions, cmp), first.actions);
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = std::filesystem::path(info.param).stem().string();
-  for (char& c : name) {
-    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-  }
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scenarios, RoundTrip, ::testing::ValuesIn(scenarioFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Scenarios, RoundTrip, ::testing::ValuesIn(test::scenarioFiles(SCENARIO_DIR)),
+                         test::scenarioName);
 
 }  // namespace
