@@ -1,7 +1,6 @@
 #include "ax/actions.h"
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace ax {
@@ -23,14 +22,8 @@ void key(std::int32_t pid, std::uint16_t code, bool shift) {
   post(pid, code, false, shift);
 }
 
-// The clock stops at its end instead of wrapping; so does a deadline.
-std::int64_t later(std::int64_t t, std::int64_t duration) {
-  const std::int64_t end = std::numeric_limits<std::int64_t>::max();
-  return duration > end - t ? end : t + duration;
-}
-
 bool wait(double seconds, const std::function<bool()>& condition) {
-  const std::int64_t deadline = later(platform::now(), std::llround(seconds * 1e6));
+  const std::int64_t deadline = platform::later(platform::now(), std::llround(seconds * 1e6));
   while (platform::now() < deadline) {
     if (condition()) return true;
     platform::sleep(pollPause);

@@ -25,9 +25,6 @@ bool press(const platform::Element& element);
 // the Shift flag. An event that cannot be created is skipped silently.
 void key(std::int32_t pid, std::uint16_t code, bool shift = false);
 
-// t plus a duration, held at the clock's end instead of wrapping past it.
-std::int64_t later(std::int64_t t, std::int64_t duration);
-
 // Tries the condition until it holds or the time is up, sleeping pollPause
 // after each false result, with one last try once the deadline has passed.
 bool wait(double seconds, const std::function<bool()>& condition);

@@ -101,4 +101,11 @@ std::string systemVersion();
 std::int64_t now();
 void sleep(std::int64_t microseconds);
 
+// The clock's last microsecond: it stops there instead of wrapping, and so
+// does every sum of times on it.
+constexpr std::int64_t clockEnd = INT64_MAX;
+constexpr std::int64_t later(std::int64_t t, std::int64_t duration) {
+  return duration > clockEnd - t ? clockEnd : t + duration;
+}
+
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ax/actions.h"
 #include "snapshot/interrupt.h"
 
 namespace snapshot {
@@ -78,7 +77,7 @@ Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, 
   // The capture set it already; this handle may be another of the same element.
   platform::setMessagingTimeout(app, c.bounds.timeout);
   const std::int64_t start = platform::now();
-  const std::int64_t end = ax::later(start, microseconds);
+  const std::int64_t end = platform::later(start, microseconds);
   std::int64_t lastProgress = start;
   for (std::int64_t tick = start;;) {
     if (tick > platform::now()) platform::sleep(tick - platform::now());
@@ -100,7 +99,7 @@ Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, 
     // Also what ends a watch on a clock that stopped at its end.
     if (now >= end) break;
     // The next tick of the grid; a slow poll skips the ticks it overran.
-    tick = ax::later(start + (now - start) / pollEvery * pollEvery, pollEvery);
+    tick = platform::later(start + (now - start) / pollEvery * pollEvery, pollEvery);
     if (tick > end) break;
   }
   w.watched = std::min(platform::now(), end) - start;

@@ -1,7 +1,6 @@
 #include "platform/sim/desktop.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/platform.h"
 
@@ -9,7 +8,7 @@ namespace platform::sim {
 
 namespace {
 
-constexpr std::int64_t never = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t never = clockEnd;  // no effect is due
 
 bool isRefTo(const StoredValue& v, int node) {
   const auto* ref = std::get_if<Ref>(&v.data);
@@ -150,8 +149,6 @@ void computeGone(Desktop& d) {
 }
 
 }  // namespace
-
-std::int64_t later(std::int64_t t, std::int64_t duration) { return duration > never - t ? never : t + duration; }
 
 Desktop makeDesktop(Scenario scenario) {
   Desktop d;

@@ -52,9 +52,6 @@ struct Desktop {
 
 Desktop makeDesktop(Scenario scenario);
 
-// t plus a duration, held at the end of the clock instead of wrapping past it.
-std::int64_t later(std::int64_t t, std::int64_t duration);
-
 // Moves the clock to t, applying everything due on the way in time order.
 void advanceTo(Desktop& desktop, std::int64_t t);
 
