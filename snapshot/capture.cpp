@@ -19,8 +19,10 @@ void showProgress(Capture& c) {
               << std::flush;
 }
 
-int findIn(const std::vector<LeftOut>& list, const std::unordered_multimap<std::size_t, int>& byHash,
-           const platform::Element& element) {
+// The item of list that holds the same element, found through its hash, or -1.
+template <class Item>
+int indexOf(const std::vector<Item>& list, const std::unordered_multimap<std::size_t, int>& byHash,
+            const platform::Element& element) {
   const auto [from, to] = byHash.equal_range(platform::hash(element));
   for (auto it = from; it != to; ++it) {
     if (platform::same(list[static_cast<size_t>(it->second)].element, element)) return it->second;
@@ -29,7 +31,7 @@ int findIn(const std::vector<LeftOut>& list, const std::unordered_multimap<std::
 }
 
 void leaveOut(Capture& c, const platform::Element& element, bool belowDepth) {
-  if (findIn(c.cuts.leftOut, c.cuts.byHash, element) >= 0) return;
+  if (indexOf(c.cuts.leftOut, c.cuts.byHash, element) >= 0) return;
   c.cuts.byHash.emplace(platform::hash(element), static_cast<int>(c.cuts.leftOut.size()));
   c.cuts.leftOut.push_back({element, belowDepth, c.watching});
 }
@@ -132,13 +134,7 @@ bool followed(const std::string& attribute) {
          attribute == "AXDefaultButton";
 }
 
-int find(const Capture& c, const platform::Element& element) {
-  const auto [from, to] = c.byHash.equal_range(platform::hash(element));
-  for (auto it = from; it != to; ++it) {
-    if (platform::same(c.nodes[static_cast<size_t>(it->second)].element, element)) return it->second;
-  }
-  return -1;
-}
+int find(const Capture& c, const platform::Element& element) { return indexOf(c.nodes, c.byHash, element); }
 
 int captureTree(Capture& c, const platform::Element& root) { return captureFrom(c, root, 0); }
 
