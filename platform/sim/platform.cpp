@@ -74,6 +74,14 @@ int callOutcome(Desktop& d, const Handle& h) {
   return error::success;
 }
 
+// Where every call on an element begins: a handle of this desktop, then the
+// call's hang and goneness; 0 to go on.
+int startCall(Desktop& d, const World& w, const Handle* h) {
+  if (h == nullptr) return error::illegalArgument;
+  if (h->generation != w.generation) return error::invalidElement;
+  return callOutcome(d, *h);
+}
+
 }  // namespace
 
 }  // namespace platform::sim
@@ -87,9 +95,7 @@ Read copyAttribute(const Element& element, const std::string& name) {
   World& w = world();
   ++w.log.counts.reads;
   const Handle* h = handle(element);
-  if (h == nullptr) return {error::illegalArgument, {}};
-  if (h->generation != w.generation) return {error::invalidElement, {}};
-  if (const int outcome = callOutcome(d, *h)) return {outcome, {}};
+  if (const int outcome = startCall(d, w, h)) return {outcome, {}};
   const int attribute = attributeId(d.scenario, name);
   if (attribute < 0) return {error::attributeUnsupported, {}};
   if (const auto code = failingCode(d, h->node, attribute)) return {*code, {}};
@@ -105,7 +111,7 @@ int performAction(const Element& element, const std::string& action) {
   ++w.log.counts.actions;
   const Handle* h = handle(element);
   const bool current = h != nullptr && h->generation == w.generation;
-  int outcome = h == nullptr ? error::illegalArgument : !current ? error::invalidElement : callOutcome(d, *h);
+  int outcome = startCall(d, w, h);
   if (outcome == error::success) {
     const auto& accepted = d.scenario.nodes[static_cast<size_t>(h->node)].actions;
     if (std::find(accepted.begin(), accepted.end(), action) == accepted.end()) outcome = error::actionUnsupported;
@@ -172,9 +178,7 @@ Names names(const Element& element, List list) {
   Desktop& d = desktop();
   World& w = world();
   const Handle* h = handle(element);
-  if (h == nullptr) return {error::illegalArgument, {}};
-  if (h->generation != w.generation) return {error::invalidElement, {}};
-  if (const int outcome = callOutcome(d, *h)) return {outcome, {}};
+  if (const int outcome = startCall(d, w, h)) return {outcome, {}};
   return {error::success, list(d.scenario, d.scenario.nodes[static_cast<size_t>(h->node)])};
 }
 
