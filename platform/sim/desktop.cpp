@@ -99,8 +99,8 @@ void applyRule(Desktop& d, int rule, int context) {
 }
 
 // One trigger: every candidate's conditions are judged on the state at the
-// trigger before any effect of them applies.
-void fire(Desktop& d, const std::vector<int>& candidates, int context) {
+// trigger before any effect of them applies. True when a stall rule fired.
+bool fire(Desktop& d, const std::vector<int>& candidates, int context) {
   std::vector<int> firing;
   for (int r : candidates) {
     const Rule& rule = d.scenario.rules[static_cast<size_t>(r)];
@@ -109,14 +109,17 @@ void fire(Desktop& d, const std::vector<int>& candidates, int context) {
       firing.push_back(r);
   }
   for (int r : firing) ++d.fired[static_cast<size_t>(r)];
+  bool stall = false;
   for (int r : firing) {
     const Rule& rule = d.scenario.rules[static_cast<size_t>(r)];
+    stall = stall || rule.stall;
     if (rule.after == 0) {
       applyRule(d, r, context);
     } else {
       d.pending.push({later(d.now, rule.after), d.scheduled++, r, context});
     }
   }
+  return stall;
 }
 
 std::int64_t atTime(const Desktop& d) {
@@ -253,12 +256,12 @@ int ownerOf(const Desktop& d, int node, int readFrom) {
   return opened >= 0 ? opened : readFrom;
 }
 
-void pressed(Desktop& d, int node, int owner) {
+bool pressed(Desktop& d, int node, int owner) {
   std::vector<int> candidates;
   for (int r : d.pressRules) {
     if (d.scenario.rules[static_cast<size_t>(r)].on.node == node) candidates.push_back(r);
   }
-  if (!candidates.empty()) fire(d, candidates, owner);
+  return !candidates.empty() && fire(d, candidates, owner);
 }
 
 void keyDown(Desktop& d, std::int32_t pid, std::uint16_t code, std::optional<std::uint64_t> flags) {

@@ -69,7 +69,9 @@ int appOfRoot(const Desktop& desktop, int node);
 // app it was opened in, however it is reached.
 int ownerOf(const Desktop& desktop, int node, int readFrom);
 
-void pressed(Desktop& desktop, int node, int owner);
+// True when a stall rule fired: the press is answered only at the element's
+// messaging timeout.
+bool pressed(Desktop& desktop, int node, int owner);
 void keyDown(Desktop& desktop, std::int32_t pid, std::uint16_t code, std::optional<std::uint64_t> flags);
 
 }  // namespace platform::sim

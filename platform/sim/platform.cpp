@@ -111,15 +111,21 @@ int performAction(const Element& element, const std::string& action) {
   ++w.log.counts.actions;
   const Handle* h = handle(element);
   const bool current = h != nullptr && h->generation == w.generation;
+  const std::int64_t start = d.now;
   int outcome = startCall(d, w, h);
   if (outcome == error::success) {
     const auto& accepted = d.scenario.nodes[static_cast<size_t>(h->node)].actions;
     if (std::find(accepted.begin(), accepted.end(), action) == accepted.end()) outcome = error::actionUnsupported;
   }
   if (action != "AXPress") return outcome;
+  if (outcome == error::success && pressed(d, h->node, ownerOf(d, h->node, h->owner))) {
+    // The application runs a modal loop inside the press and answers it only
+    // at the messaging timeout; what is due meanwhile happens while it waits.
+    advanceTo(d, later(start, d.timeout[static_cast<size_t>(h->node)]));
+    outcome = error::cannotComplete;
+  }
   write(w.log, "press " + (current ? elementName(d.scenario, h->node) : std::string("?")) +
                    (outcome == error::success ? "" : " failed"));
-  if (outcome == error::success) pressed(d, h->node, ownerOf(d, h->node, h->owner));
   return outcome;
 }
 

@@ -553,7 +553,7 @@ Effect effect(Loading& ld, const json& j, const Place& place) {
 
 Rule rule(Loading& ld, const json& j, const Place& place) {
   expectType(ld, j, json::value_t::object, place, "an object");
-  allowKeys(ld, j, {"on", "if", "after", "times", "do"}, place);
+  allowKeys(ld, j, {"on", "if", "after", "times", "stall", "do"}, place);
   Rule r;
   r.on = trigger(ld, required(ld, j, "on", place), join(place, "on"));
   if (j.contains("if")) {
@@ -564,6 +564,11 @@ Rule rule(Loading& ld, const json& j, const Place& place) {
   if (j.contains("after")) r.after = seconds(ld, j["after"], join(place, "after"));
   if (j.contains("times"))
     r.times = integer(ld, j["times"], join(place, "times"), 0, std::numeric_limits<std::int64_t>::max());
+  if (j.contains("stall")) {
+    const Place inner = join(place, "stall");
+    if (r.on.kind != Trigger::Kind::press) fail(ld, inner, "\"stall\" is for press triggers only");
+    r.stall = boolean(ld, j["stall"], inner);
+  }
   const json& effects = required(ld, j, "do", place);
   const Place inner = join(place, "do");
   expectType(ld, effects, json::value_t::array, inner, "an array");

@@ -89,6 +89,7 @@ struct Rule {
   std::vector<Condition> conditions;
   std::int64_t after = 0;
   std::optional<std::int64_t> times;
+  bool stall = false;  // press rules only: the press is answered late and fails
   std::vector<Effect> effects;
 };
 

@@ -505,6 +505,72 @@ TEST(Keys, OpenAndHangGoToTheAppOfTheKey) {
   EXPECT_EQ(now(), 1 * s) << "app 3 hung";
 }
 
+struct StallCase {
+  const char* name;
+  const char* rules;
+  float buttonTimeout;  // 0: left at the default
+  int error;
+  std::int64_t endsAt;
+  bool performed = true;
+};
+
+// A press answered from inside a modal loop: performed, its rules fired, but
+// answered only at the pressed element's messaging timeout, and failed.
+TEST(Stall, AnswersAtThePressedElementsTimeoutAndFails) {
+  const char* opens = R"({"on": {"press": "b"}, "stall": true, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]})";
+  const StallCase cases[] = {
+      {"the default timeout, 6 s after the call started", opens, 0, error::cannotComplete, 7 * s},
+      {"the button's own timeout", opens, 2, error::cannotComplete, 3 * s},
+      {"a timeout shorter than the call: answered when it ends", opens, 0.05f, error::cannotComplete, 1'100'000},
+      {"a hang first: still the timeout from the start",
+       R"([{"on": {"at": 1}, "do": [{"hang": 2}]}, {"on": {"press": "b"}, "stall": true, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]}])",
+       0, error::cannotComplete, 7 * s},
+      {"a hang past the timeout: never pressed, no stall",
+       R"([{"on": {"at": 1}, "do": [{"hang": 9}]}, {"on": {"press": "b"}, "stall": true, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]}])",
+       0, error::cannotComplete, 7 * s, false},
+      {"an unmet condition: no stall",
+       R"([{"on": {"press": "b"}, "if": [{"id": "app", "attr": "AXValue", "is": 1}], "stall": true, "do": []}, {"on": {"press": "b"}, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]}])",
+       0, error::success, 1'100'000},
+      {"times used up: no stall",
+       R"([{"on": {"press": "b"}, "times": 0, "stall": true, "do": []}, {"on": {"press": "b"}, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]}])",
+       0, error::success, 1'100'000},
+      {"stall false", R"({"on": {"press": "b"}, "stall": false, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]})", 0,
+       error::success, 1'100'000},
+  };
+  for (const StallCase& c : cases) {
+    const std::string rules = c.rules[0] == '[' ? c.rules : "[" + std::string(c.rules) + "]";
+    const Element app = desktop(R"({"id": "app", "AXValue": 0, "AXChildren": [{"id": "b", "AXRole": "AXButton"}]})",
+                                rules, R"("latency": 0.1,)");
+    setMessagingTimeout(app, 0.5f);  // the app element's timeout is not the button's
+    const Element b = child(app, 0);
+    if (c.buttonTimeout > 0) setMessagingTimeout(b, c.buttonTimeout);
+    platform::sleep(1 * s - now());
+    EXPECT_EQ(performAction(b, "AXPress"), c.error) << c.name;
+    EXPECT_EQ(now(), c.endsAt) << c.name;
+    EXPECT_EQ(code(app, "AXTitle") == error::success, c.performed) << c.name;
+    EXPECT_EQ(actions().back(), c.error == error::success ? "press b" : "press b failed") << c.name;
+  }
+}
+
+TEST(Stall, EffectsDueMeanwhileTakePlaceWhileTheCallWaits) {
+  const Element app = desktop(R"({"id": "app", "AXWindows": [], "AXChildren": [{"id": "ok", "AXRole": "AXButton"}]})",
+                              R"([
+      {"on": {"press": "ok"}, "stall": true, "do": [{"open": {"id": "progress", "AXRole": "AXWindow"}}]},
+      {"on": {"press": "ok"}, "after": 2, "do": [{"close": "progress"}, {"open": {"id": "alert", "AXRole": "AXWindow"}}]},
+      {"on": {"at": 3}, "do": [{"set": "app", "attr": "AXTitle", "value": "at 3"}]}])");
+  const Element ok = child(app, 0);
+  EXPECT_EQ(performAction(ok, "AXPress"), error::cannotComplete);
+  EXPECT_EQ(now(), 6 * s);
+  EXPECT_EQ(text(child(app, 0, "AXWindows"), "AXRole"), "AXWindow");
+  EXPECT_EQ(std::get<Values>(copyAttribute(app, "AXWindows").value.data).size(), 1u) << "only the alert is left";
+  EXPECT_EQ(text(app, "AXTitle"), "at 3");
+  EXPECT_EQ(actions(), std::vector<std::string>{"press ok failed"});
+  EXPECT_EQ(sim::counts().actions, 1);
+  // The second press stalls again: a stall rule has no limit of its own.
+  EXPECT_EQ(performAction(ok, "AXPress"), error::cannotComplete);
+  EXPECT_EQ(now(), 12 * s);
+}
+
 TEST(ActionLines, NamesAndNumbers) {
   load(R"({"latency": 0.5, "apps": [{"pid": 1}, {"pid": 7, "ui": {"AXChildren": [
       {"id": "ok", "AXTitle": "OK"}, {"AXTitle": "Cancel", "AXRole": "AXButton"}, {"id": "", "AXRole": "AXButton"}, {},
