@@ -124,6 +124,17 @@ static bool isConfirm(const Element& control) {
   return ax::role(control) == "AXButton" && sameAsAny(ax::label(control), confirmLabels);
 }
 
+// A value that says Audio is not chosen: the press did not take, or it cleared
+// a check box that was checked. Confirming then synchronizes by another point.
+// A value of any other kind says nothing either way.
+static bool notChosen(const std::optional<ax::Value>& value) {
+  if (!value) return false;
+  if (const auto* b = std::get_if<bool>(&value->data)) return !*b;
+  if (const auto* i = std::get_if<std::int64_t>(&value->data)) return *i != 1;
+  if (const auto* d = std::get_if<double>(&value->data)) return *d != 1.0;
+  return false;
+}
+
 void driveDialog() {
   log("dialog \"" + ax::title(state.box) + "\"");
   ax::describe(state.box, state.dump);
@@ -138,6 +149,10 @@ void driveDialog() {
   platform::sleep(afterAudio);
   std::optional<ax::Value> value = ax::attr(state.audio, "AXValue");
   log("audio value " + (value ? ax::text(*value) : std::string("?")));
+  if (notChosen(value)) {
+    ax::key(state.pid, ax::escapeKey);
+    finish(false, "audio", "В прозореца не се избра Audio.");
+  }
 
   state.ok = first(state.controls, isConfirm);
   if (!state.ok) {

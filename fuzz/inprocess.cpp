@@ -96,7 +96,7 @@ const std::map<std::string, std::set<std::string>> failures = {
     {"select", {"В менюто на Premiere няма Deselect All.", "В менюто на Premiere няма Select All."}},
     {"dialog", {"Premiere не отвори прозореца на Synchronize."}},
     {"disabled", {"Premiere не отвори прозореца на Synchronize."}},
-    {"audio", {"В прозореца не се намери Audio."}},
+    {"audio", {"В прозореца не се намери Audio.", "В прозореца не се избра Audio."}},
     {"timeout", {"Прозорецът на Synchronize не се затвори.", "Premiere още синхронизира."}},
     {"failed", {}},
 };
