@@ -6,8 +6,8 @@
 
 #include "platform/decimal.h"
 #include "platform/sim/desktop.h"
-#include "platform/sim/loading.h"
 #include "platform/sim/log.h"
+#include "platform/sim/world.h"
 
 namespace platform::sim {
 

@@ -9,8 +9,8 @@
 
 #include "platform/platform.h"
 #include "platform/sim/default_scenario.h"
-#include "platform/sim/loading.h"
 #include "platform/sim/sim.h"
+#include "platform/sim/world.h"
 #include "testing/read_file.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The test access of sim.h.
 #include "platform/sim/sim.h"
 
-#include "platform/sim/loading.h"
+#include "platform/sim/world.h"
 
 namespace platform::sim {
 

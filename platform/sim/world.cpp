@@ -1,4 +1,4 @@
-#include "platform/sim/loading.h"
+#include "platform/sim/world.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
