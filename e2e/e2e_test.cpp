@@ -363,13 +363,20 @@ void walk(const json& v, Tree& tree) {
 // What the capture takes of the real Accessibility API: attribute and action
 // names come as strings, and CFHash agrees with CFEqual, so the menu bar and
 // the windows, which the application lists both as its children and under
-// their own attributes, are each captured once. about names the system.
+// their own attributes, are each captured once. about names the system and
+// its version.
 TEST_F(OnTheDesktop, SnapshotCapturesEachElementOnce) {
   Capture fixture;
   ASSERT_NO_FATAL_FAILURE(captureFixture("fixture-snapshot-once", fixture));
   const std::string& capture = fixture.text;
   const json& scenario = fixture.scenario;
-  EXPECT_NE(scenario.value("about", "").find(" on macOS Version "), std::string::npos) << scenario["about"];
+  // The version comes from the system's numbers, so it reads as sw_vers
+  // prints it, whatever the language of the session.
+  std::string version = output({"/usr/bin/sw_vers", "-productVersion"});
+  while (!version.empty() && version.back() == '\n') version.pop_back();
+  ASSERT_FALSE(version.empty());
+  EXPECT_NE(scenario.value("about", "").find(" on macOS " + version + " at "), std::string::npos)
+      << scenario["about"] << " (sw_vers: " << version << ")";
   json root;
   for (const json& app : scenario.value("apps", json::array())) {
     if (app.contains("ui")) root = app["ui"];

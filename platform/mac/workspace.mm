@@ -63,11 +63,13 @@ bool activate(const Application& app, unsigned options) {
 }
 
 std::string systemVersion() {
-  @autoreleasepool {
-    // For people, not for parsing: "Version 14.5 (Build 23F79)".
-    NSString* version = [NSProcessInfo processInfo].operatingSystemVersionString;
-    return "macOS " + utf8((__bridge CFStringRef)version);
-  }
+  // From the numbers, never from operatingSystemVersionString, which is
+  // localized and not meant for parsing. Written as sw_vers writes it: the
+  // patch only when there is one.
+  const NSOperatingSystemVersion v = [NSProcessInfo processInfo].operatingSystemVersion;
+  std::string text = "macOS " + std::to_string(v.majorVersion) + "." + std::to_string(v.minorVersion);
+  if (v.patchVersion != 0) text += "." + std::to_string(v.patchVersion);
+  return text;
 }
 
 }  // namespace platform

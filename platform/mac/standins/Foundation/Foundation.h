@@ -55,10 +55,15 @@ typedef struct {
 @interface NSNotification : NSObject
 @end
 
-// NSProcessInfo: processInfo, operatingSystemVersionString.
+// NSOperatingSystemVersion; NSProcessInfo: processInfo, operatingSystemVersion.
+typedef struct {
+  NSInteger majorVersion;
+  NSInteger minorVersion;
+  NSInteger patchVersion;
+} NSOperatingSystemVersion;
 @interface NSProcessInfo : NSObject
 @property(class, readonly, strong) NSProcessInfo* processInfo;
-@property(readonly, copy) NSString* operatingSystemVersionString;
+@property(readonly) NSOperatingSystemVersion operatingSystemVersion;
 @end
 
 // CFBridgingRetain.
