@@ -18,13 +18,16 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// Successful runs through the settle loop: windows that stay, go, or cannot be listed.
+// Successful runs through the settle loop: windows that stay, go, or cannot be
+// listed, or come and go while a press is answered late.
 const char* const successes[] = {"default",
                                  "ok-english-select-all",
                                  "ok-without-select-all",
                                  "ok-window-list-unreadable",
                                  "hostile-busy-windows",
-                                 "edge-preexisting-sync-window"};
+                                 "edge-preexisting-sync-window",
+                                 "ok-stall-select-all",
+                                 "ok-stall-without-select-all"};
 
 json read(const fs::path& path) {
   std::ifstream in(path);
