@@ -1,0 +1,46 @@
+// The workspace part of platform.h on the simulated desktop: the running
+// applications and their activation. The build of platform/mac on the
+// simulated desktop takes it too, in place of its Objective-C.
+#include "platform/platform.h"
+#include "platform/sim/world.h"
+
+namespace platform {
+
+namespace {
+
+struct AppHandle {
+  std::optional<std::string> bundle;
+  std::int32_t pid = 0;
+};
+
+}  // namespace
+
+std::vector<Application> runningApplications() {
+  sim::Desktop& d = sim::desktop();
+  std::vector<Application> apps;
+  for (const sim::App& app : d.scenario.apps)
+    apps.push_back({std::make_shared<const AppHandle>(AppHandle{app.bundle, app.pid})});
+  return apps;
+}
+
+std::optional<std::string> bundleIdentifier(const Application& app) {
+  sim::desktop();
+  const auto* a = static_cast<const AppHandle*>(app.ref.get());
+  return a == nullptr ? std::nullopt : a->bundle;
+}
+
+std::int32_t processIdentifier(const Application& app) {
+  sim::desktop();
+  const auto* a = static_cast<const AppHandle*>(app.ref.get());
+  return a == nullptr ? -1 : a->pid;
+}
+
+bool activate(const Application& app, unsigned options) {
+  sim::desktop();
+  sim::write(sim::world().log, "activate " + std::to_string(processIdentifier(app)) + " " + std::to_string(options));
+  return true;
+}
+
+std::string systemVersion() { return "simulated desktop"; }
+
+}  // namespace platform
