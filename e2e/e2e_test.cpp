@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -195,7 +196,9 @@ class OnTheDesktop : public ::testing::Test {
   while (lines(log).empty() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (lines(log) != std::vector<std::string>{"ready " + mode}) {
+  // The first line; a validating menu may add its own lines at any time.
+  const std::vector<std::string> first = lines(log);
+  if (first.empty() || first.front() != "ready " + mode) {
     return ::testing::AssertionFailure() << "the fixture did not get ready:\n" << joined(lines(log));
   }
   if (!listed(premiere.pid(), true)) {
@@ -217,9 +220,12 @@ TEST_P(EndToEnd, ReportAndFixtureAgree) {
   args.insert(args.begin(), CLAPPER_BINARY);
   const std::string out = output(args);
   const std::vector<std::string> seen = lines(log);
+  // Invalid UTF-8 (the fixture's lone surrogate carried over) fails here.
   json report = json::parse(out, nullptr, false);
   ASSERT_TRUE(report.is_object()) << out;
   const std::string context = report.dump(2) + "\nthe fixture saw:\n" + joined(seen);
+  // For the run's log (ctest -V): the times show where a press was answered late.
+  std::cout << c.name << ": " << report.dump() << "\n";
 
   EXPECT_EQ(report["ok"], c.ok) << context;
   EXPECT_EQ(report["error"], c.error) << context;
@@ -277,6 +283,28 @@ INSTANTIATE_TEST_SUITE_P(
              {"menu Synchronize", "menu Select All"}},
         Case{"focus",
              "focus",
+             {"Sequence 01"},
+             true,
+             "",
+             "",
+             {"attempt 0: disabled", "focus Timelines → Sequence 01", "ok button"},
+             {"timeline Sequence 01", "menu Synchronize", "ok Audio"},
+             {"menu Synchronize ignored"}},
+        // Both presses answered only when their modal loops end, the
+        // Synchronize item's after the dialog, OK's after the progress.
+        Case{"modal",
+             "modal",
+             {"Sequence 01"},
+             true,
+             "",
+             "",
+             {sync, "dialog \"Synchronize Clips\"", "audio value 1", "ok button", "deselect Deselect All"},
+             {"menu Synchronize", "modal begins", "radio Audio", "ok Audio", "progress done", "menu Deselect All"},
+             {}},
+        // Synchronize's AXEnabled, validated the Cocoa way, may lag behind the
+        // focus; the third attempt presses it all the same.
+        Case{"validate",
+             "validate",
              {"Sequence 01"},
              true,
              "",

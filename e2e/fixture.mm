@@ -5,17 +5,39 @@
 // progress window after OK and, when asked, an error alert. Its bundle
 // identifier begins with what clapper looks for.
 //
-//   premiere-fixture --mode normal|error|focus|disabled --log FILE
+//   premiere-fixture --mode normal|error|focus|disabled|modal|validate|hang --log FILE
 //
 // normal: everything enabled. error: the alert follows the progress window.
 // focus: Synchronize stays disabled until a timeline has the focus (its
 // Timelines entry pressed, or Shift-3). disabled: Synchronize never enables.
+// modal: as Premiere is expected to, the Synchronize command runs the dialog
+// in a modal loop inside its menu action, and OK runs the progress inside
+// its own action, so that both presses are answered only when those end.
+// validate: as focus, but the Clip menu validates its items the Cocoa way
+// (validateMenuItem:, whenever AppKit updates the menu), so Synchronize's
+// AXEnabled follows the focus only once AppKit asks. hang: everything
+// enabled, and two seconds after it is ready the application stops
+// answering for 30 seconds (for e2e/probe).
 // Each line of FILE tells what was pressed or typed, in order.
 #import <AppKit/AppKit.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+
+namespace {
+
+const char* const modes[] = {"normal", "error", "focus", "disabled", "modal", "validate", "hang"};
+
+// How long OK's progress runs inside its action in the modal mode: longer
+// than the default messaging timeout, so that clapper's press of OK is
+// given up before the action returns.
+constexpr auto modalProgress = std::chrono::seconds(8);
+
+}  // namespace
 
 // Keys arrive here whichever window has the focus, also in the alert.
 @interface FixtureApplication : NSApplication
@@ -32,7 +54,7 @@
 }
 @end
 
-@interface Fixture : NSObject <NSApplicationDelegate>
+@interface Fixture : NSObject <NSApplicationDelegate, NSMenuItemValidation>
 - (instancetype)initWithMode:(const std::string&)mode log:(const std::string&)log;
 - (void)typed:(NSEvent*)event;
 @end
@@ -41,6 +63,7 @@
   std::string _mode;
   std::string _log;
   bool _selected;  // clips selected: Deselect All is enabled only then
+  bool _focused;   // a timeline has the focus
   NSMenuItem* _deselect;
   NSMenuItem* _synchronize;
   NSWindow* _timeline;
@@ -77,6 +100,29 @@
 }
 
 // A top-level menu; its items keep the enabled state they are given.
+// A label whose text holds a lone surrogate (U+D800 between "A" and "B"),
+// which no UTF-8 can carry; clapper's report must stay valid all the same.
+- (NSTextField*)oddLabel:(NSRect)frame {
+  const unichar units[] = {'A', 0xD800, 'B'};
+  NSTextField* label = [NSTextField labelWithString:[NSString stringWithCharacters:units length:3]];
+  label.frame = frame;
+  return label;
+}
+
+// Whether the Synchronize command can run now, whatever its menu item shows.
+- (bool)synchronizable {
+  if (_mode == "disabled") return false;
+  if (_mode == "focus" || _mode == "validate") return _focused;
+  return true;
+}
+
+- (BOOL)validateMenuItem:(NSMenuItem*)item {
+  if (item != _synchronize) return YES;
+  const bool can = [self synchronizable];
+  [self note:can ? @"validated Synchronize enabled" : @"validated Synchronize disabled"];
+  return can ? YES : NO;
+}
+
 - (NSMenu*)menu:(NSString*)title in:(NSMenu*)bar {
   NSMenu* menu = [[NSMenu alloc] initWithTitle:title];
   menu.autoenablesItems = NO;
@@ -101,9 +147,11 @@
   _deselect.enabled = _selected;
 
   NSMenu* clip = [self menu:@"Clip" in:bar];
+  // Cocoa's default: AppKit asks validateMenuItem: when it updates the menu.
+  clip.autoenablesItems = _mode == "validate" ? YES : NO;
   [self item:@"Speed/Duration..." action:@selector(other:) in:clip];
   _synchronize = [self item:@"Synchronize..." action:@selector(synchronize:) in:clip];
-  _synchronize.enabled = _mode == "normal" || _mode == "error";
+  _synchronize.enabled = [self synchronizable] ? YES : NO;
 
   NSMenu* window = [self menu:@"Window" in:bar];
   NSMenuItem* timelines = [self item:@"Timelines" action:nil in:window];
@@ -130,12 +178,23 @@
 - (void)applicationDidFinishLaunching:(NSNotification*)notification {
   [self buildMenus];
   _timeline = [self window:@"Timeline: Sequence 01" size:NSMakeSize(640, 240)];
+  [_timeline.contentView addSubview:[self oddLabel:NSMakeRect(20, 200, 200, 20)]];
   [_timeline makeKeyAndOrderFront:nil];
   [self note:[NSString stringWithFormat:@"ready %s", _mode.c_str()]];
+  if (_mode == "hang") [self performSelector:@selector(hang) withObject:nil afterDelay:2.0];
+}
+
+// The main thread busy elsewhere: nothing is answered meanwhile.
+- (void)hang {
+  [self note:@"hanging"];
+  std::this_thread::sleep_for(std::chrono::seconds(30));
+  [self note:@"hang over"];
 }
 
 - (void)focus {
   [self note:@"focus"];
+  _focused = true;
+  // The validating menu learns of it only when AppKit next asks.
   if (_mode == "focus") _synchronize.enabled = YES;
 }
 
@@ -168,12 +227,21 @@
 }
 
 - (void)synchronize:(id)sender {
-  // A disabled command does nothing, whoever asks.
-  if (!_synchronize.enabled) {
+  // A command that cannot run does nothing, whoever asks.
+  if (![self synchronizable]) {
     [self note:@"menu Synchronize ignored"];
     return;
   }
   [self note:@"menu Synchronize"];
+  if (_mode == "modal") {
+    [self showDialog];
+    // Inside the menu action: it returns, and the press is answered, only
+    // once the dialog's loop ends.
+    [self note:@"modal begins"];
+    [NSApp runModalForWindow:_dialog];
+    [self note:@"modal ends"];
+    return;
+  }
   // After the press has been answered, as a menu command's window comes.
   [self performSelector:@selector(showDialog) withObject:nil afterDelay:0.2];
 }
@@ -182,8 +250,9 @@
   _dialog = [self window:@"Synchronize Clips" size:NSMakeSize(360, 220)];
   NSView* content = _dialog.contentView;
   NSTextField* heading = [NSTextField labelWithString:@"Synchronize Point"];
-  heading.frame = NSMakeRect(20, 180, 320, 20);
+  heading.frame = NSMakeRect(20, 180, 200, 20);
   [content addSubview:heading];
+  [content addSubview:[self oddLabel:NSMakeRect(240, 180, 100, 20)]];
   NSArray<NSString*>* points = @[ @"Clip Start", @"Clip End", @"Timecode", @"Audio" ];
   CGFloat y = 150;
   for (NSString* point in points) {
@@ -213,6 +282,7 @@
 - (void)cancel:(id)sender {
   [self note:@"cancel"];
   [_dialog orderOut:nil];
+  if (_mode == "modal") [NSApp stopModal];
 }
 
 - (void)confirm:(id)sender {
@@ -225,7 +295,21 @@
   [_progress.contentView addSubview:bar];
   [bar startAnimation:nil];
   [_progress makeKeyAndOrderFront:nil];
-  [self performSelector:@selector(finish) withObject:nil afterDelay:1.5];
+  if (_mode != "modal") {
+    [self performSelector:@selector(finish) withObject:nil afterDelay:1.5];
+    return;
+  }
+  // The work inside OK's action, in a modal session of the progress
+  // window; then the dialog's loop, which this action runs in, ends too.
+  NSModalSession session = [NSApp beginModalSessionForWindow:_progress];
+  const auto end = std::chrono::steady_clock::now() + modalProgress;
+  while (std::chrono::steady_clock::now() < end) {
+    if ([NSApp runModalSession:session] != NSModalResponseContinue) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  [NSApp endModalSession:session];
+  [self finish];
+  [NSApp stopModal];
 }
 
 - (void)finish {
@@ -279,8 +363,9 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--mode") == 0) mode = argv[i + 1];
     if (std::strcmp(argv[i], "--log") == 0) log = argv[i + 1];
   }
-  if ((mode != "normal" && mode != "error" && mode != "focus" && mode != "disabled") || log.empty()) {
-    std::fprintf(stderr, "usage: premiere-fixture --mode normal|error|focus|disabled --log FILE\n");
+  const bool known = std::find(std::begin(modes), std::end(modes), mode) != std::end(modes);
+  if (!known || log.empty()) {
+    std::fprintf(stderr, "usage: premiere-fixture --mode normal|error|focus|disabled|modal|validate|hang --log FILE\n");
     return 2;
   }
   @autoreleasepool {

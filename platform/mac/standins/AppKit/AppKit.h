@@ -138,6 +138,11 @@ enum NSWindowButton : NSUInteger { NSWindowCloseButton, NSWindowMiniaturizeButto
 - (NSAccessibilitySubrole)accessibilitySubrole;
 @end
 
+// NSMenuItemValidation: validateMenuItem:.
+@protocol NSMenuItemValidation
+- (BOOL)validateMenuItem:(NSMenuItem*)menuItem;
+@end
+
 // NSApplicationDelegate: applicationDidFinishLaunching:.
 @protocol NSApplicationDelegate
 @optional
@@ -147,8 +152,14 @@ enum NSWindowButton : NSUInteger { NSWindowCloseButton, NSWindowMiniaturizeButto
 // NSApplicationActivationPolicy.
 enum NSApplicationActivationPolicy : NSInteger { NSApplicationActivationPolicyRegular = 0 };
 
+// NSModalSession, NSModalResponse (NSModalResponseContinue).
+typedef struct _NSModalSession* NSModalSession;
+typedef NSInteger NSModalResponse;
+static const NSModalResponse NSModalResponseContinue = -1002;
+
 // NSApplication: sharedApplication, delegate, mainMenu, setActivationPolicy:,
-// run, sendEvent:, terminate:; NSApp.
+// run, sendEvent:, terminate:, runModalForWindow:, stopModal,
+// beginModalSessionForWindow:, runModalSession:, endModalSession:; NSApp.
 @interface NSApplication : NSObject
 @property(class, readonly, strong) __kindof NSApplication* sharedApplication;
 @property(weak) id<NSApplicationDelegate> delegate;
@@ -157,5 +168,10 @@ enum NSApplicationActivationPolicy : NSInteger { NSApplicationActivationPolicyRe
 - (void)run;
 - (void)sendEvent:(NSEvent*)event;
 - (void)terminate:(id)sender;
+- (NSModalResponse)runModalForWindow:(NSWindow*)window;
+- (void)stopModal;
+- (NSModalSession)beginModalSessionForWindow:(NSWindow*)window;
+- (NSModalResponse)runModalSession:(NSModalSession)session;
+- (void)endModalSession:(NSModalSession)session;
 @end
 extern "C" __kindof NSApplication* NSApp;

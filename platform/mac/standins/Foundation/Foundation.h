@@ -25,9 +25,12 @@ __attribute__((objc_root_class))
 - (void)performSelector:(SEL)aSelector withObject:(id)anArgument afterDelay:(double)delay;
 @end
 
-// NSString: stringWithFormat:, UTF8String, isEqualToString:, stringByAppendingString:.
+// unichar; NSString: stringWithFormat:, stringWithCharacters:length:, UTF8String,
+// isEqualToString:, stringByAppendingString:.
+typedef unsigned short unichar;
 @interface NSString : NSObject
 + (instancetype)stringWithFormat:(NSString*)format, ... __attribute__((format(__NSString__, 1, 2)));
++ (instancetype)stringWithCharacters:(const unichar*)characters length:(NSUInteger)length;
 @property(readonly) const char* UTF8String;
 - (BOOL)isEqualToString:(NSString*)aString;
 - (NSString*)stringByAppendingString:(NSString*)aString;
