@@ -1,7 +1,8 @@
 // Stand-in for the part of Core Foundation that this project calls, so that
 // the Apple sources can be compiled for syntax and types on Linux. Written
 // from Apple's documentation (developer.apple.com/documentation/corefoundation)
-// with the documented signatures; it declares, never defines.
+// with the documented signatures; it declares only. Off Apple, the tests run
+// against the implementation beside it (runtime.h).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +49,7 @@ typedef UInt32 CFStringEncoding;
 enum CFStringBuiltInEncodings : CFStringEncoding { kCFStringEncodingUTF8 = 0x08000100 };
 
 // CFStringGetTypeID, CFStringGetLength, CFStringGetBytes, CFStringCreateWithBytes,
-// CFStringCreateWithCharacters.
+// CFStringCreateWithCharacters, CFStringGetCStringPtr.
 CFTypeID CFStringGetTypeID(void);
 CFIndex CFStringGetLength(CFStringRef theString);
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
@@ -56,6 +57,7 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean isExternalRepresentation);
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars, CFIndex numChars);
+const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding);
 
 // CFBooleanGetTypeID, CFBooleanGetValue, kCFBooleanTrue, kCFBooleanFalse.
 CFTypeID CFBooleanGetTypeID(void);
@@ -63,9 +65,25 @@ Boolean CFBooleanGetValue(CFBooleanRef boolean);
 extern const CFBooleanRef kCFBooleanTrue;
 extern const CFBooleanRef kCFBooleanFalse;
 
-// CFNumberType (kCFNumberSInt32Type, kCFNumberSInt64Type, kCFNumberDoubleType),
-// CFNumberCreate, CFNumberGetTypeID, CFNumberIsFloatType, CFNumberGetValue.
-enum CFNumberType : CFIndex { kCFNumberSInt32Type = 3, kCFNumberSInt64Type = 4, kCFNumberDoubleType = 13 };
+// CFNumberType, CFNumberCreate, CFNumberGetTypeID, CFNumberIsFloatType, CFNumberGetValue.
+enum CFNumberType : CFIndex {
+  kCFNumberSInt8Type = 1,
+  kCFNumberSInt16Type = 2,
+  kCFNumberSInt32Type = 3,
+  kCFNumberSInt64Type = 4,
+  kCFNumberFloat32Type = 5,
+  kCFNumberFloat64Type = 6,
+  kCFNumberCharType = 7,
+  kCFNumberShortType = 8,
+  kCFNumberIntType = 9,
+  kCFNumberLongType = 10,
+  kCFNumberLongLongType = 11,
+  kCFNumberFloatType = 12,
+  kCFNumberDoubleType = 13,
+  kCFNumberCFIndexType = 14,
+  kCFNumberNSIntegerType = 15,
+  kCFNumberCGFloatType = 16,
+};
 CFNumberRef CFNumberCreate(CFAllocatorRef allocator, CFNumberType theType, const void* valuePtr);
 CFTypeID CFNumberGetTypeID(void);
 Boolean CFNumberIsFloatType(CFNumberRef number);
@@ -88,7 +106,8 @@ CFIndex CFArrayGetCount(CFArrayRef theArray);
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
 
 // CFDictionaryKeyCallBacks, CFDictionaryValueCallBacks, kCFTypeDictionaryKeyCallBacks,
-// kCFTypeDictionaryValueCallBacks, CFDictionaryCreate.
+// kCFTypeDictionaryValueCallBacks, CFDictionaryCreate, CFDictionaryGetTypeID,
+// CFDictionaryGetCount, CFDictionaryGetValue.
 struct CFDictionaryKeyCallBacks {
   CFIndex version;
   const void* (*retain)(CFAllocatorRef allocator, const void* value);
@@ -109,6 +128,9 @@ extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values, CFIndex numValues,
                                    const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks);
+CFTypeID CFDictionaryGetTypeID(void);
+CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
+const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key);
 
 // CFTimeInterval, CFRunLoopMode, kCFRunLoopDefaultMode, CFRunLoopRunResult,
 // CFRunLoopRunInMode.
