@@ -56,7 +56,7 @@ template <class Payload>
 Payload& payloadAs(CFTypeRef ref, CFTypeID type, const char* function) {
   Object& object = objectOf(ref, function);
   if (object.type != type)
-    stop(std::string(function) + ": given a " + kindName(object.type) + ", not a " + kindName(type));
+    stop(std::string(function) + ": given type " + kindName(object.type) + ", not " + kindName(type));
   return *static_cast<Payload*>(object.payload);
 }
 

@@ -49,7 +49,7 @@ Object& objectOf(CFTypeRef ref, const char* function) {
   auto* object = static_cast<Object*>(const_cast<void*>(ref));
   if (object->magic != objectMagic) stop(std::string(function) + ": given something that is no Core Foundation object");
   if (object->count == 0)
-    stop(std::string(function) + ": given a " + kindName(object->type) + " made by " + object->where +
+    stop(std::string(function) + ": given the " + kindName(object->type) + " made by " + object->where +
          " after its last release");
   return *object;
 }

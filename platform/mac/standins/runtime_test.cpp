@@ -73,7 +73,7 @@ TEST(ObjectsDeathTest, AReleaseAfterTheLastNamesTheTypeAndWhereItWasMade) {
         CFRelease(name);
         CFRelease(name);
       },
-      "^CFRelease: given a CFString made by CFStringCreateWithBytes after its last release\n$");
+      "^CFRelease: given the CFString made by CFStringCreateWithBytes after its last release\n$");
   EXPECT_DEATH(
       {
         const void* none = nullptr;
@@ -81,7 +81,7 @@ TEST(ObjectsDeathTest, AReleaseAfterTheLastNamesTheTypeAndWhereItWasMade) {
         CFRelease(array);
         CFRetain(array);
       },
-      "^CFRetain: given a CFArray made by CFArrayCreate after its last release\n$");
+      "^CFRetain: given the CFArray made by CFArrayCreate after its last release\n$");
   // An array releases its items itself; one release too many of an item
   // shows when the array goes.
   EXPECT_DEATH(
@@ -93,7 +93,7 @@ TEST(ObjectsDeathTest, AReleaseAfterTheLastNamesTheTypeAndWhereItWasMade) {
         CFRelease(one);
         CFRelease(array);
       },
-      "^CFRelease: given a CFNumber made by CFNumberCreate after its last release\n$");
+      "^CFRelease: given the CFNumber made by CFNumberCreate after its last release\n$");
   EXPECT_DEATH(CFRelease(nullptr), "^CFRelease: called with NULL, which crashes on a Mac\n$");
 }
 

@@ -91,7 +91,7 @@ TEST(StringsDeathTest, ARangeBeyondTheStringStops) {
   CFStringRef two = text("ab");
   EXPECT_DEATH(convert(two, CFRangeMake(1, 2), 16), "^CFStringGetBytes: the range exceeds the string\n$");
   EXPECT_DEATH(CFStringGetLength(reinterpret_cast<CFStringRef>(kCFBooleanTrue)),
-               "^CFStringGetLength: given a CFBoolean, not a CFString\n$");
+               "^CFStringGetLength: given type CFBoolean, not CFString\n$");
   CFRelease(two);
 }
 
