@@ -4,30 +4,26 @@
 // (the terminal, or CI's runner); without it every case is skipped.
 #include <ApplicationServices/ApplicationServices.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "clapper/premiere.h"
-#include "platform/platform.h"
-
-extern char** environ;
+#include "e2e/desktop.h"
 
 namespace {
 
+using e2e::joined;
+using e2e::lines;
+using e2e::output;
+using e2e::premieres;
+using e2e::Premiere;
 using nlohmann::json;
 
 struct Case {
@@ -42,13 +38,6 @@ struct Case {
   std::vector<std::string> unseen;  // none of the fixture's lines
 };
 
-std::vector<std::string> lines(const std::string& path) {
-  std::vector<std::string> found;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) found.push_back(line);
-  return found;
-}
-
 // Whether all of wanted occur in list, in their order.
 bool inOrder(const std::vector<std::string>& list, const std::vector<std::string>& wanted) {
   auto at = list.begin();
@@ -58,112 +47,6 @@ bool inOrder(const std::vector<std::string>& list, const std::vector<std::string
     ++at;
   }
   return true;
-}
-
-std::string joined(const std::vector<std::string>& list) {
-  std::string text;
-  for (const auto& item : list) text += "  " + item + "\n";
-  return text;
-}
-
-std::vector<char*> argv(std::vector<std::string>& args) {
-  std::vector<char*> pointers;
-  for (auto& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  return pointers;
-}
-
-// The process ids that the workspace lists with Premiere's bundle prefix.
-// Its list changes only while the main run loop runs, so it runs a little
-// before each look.
-std::vector<pid_t> premieres() {
-  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
-  std::vector<pid_t> pids;
-  for (const auto& app : platform::runningApplications()) {
-    if (platform::bundleIdentifier(app).value_or("").rfind(clapper::premierePrefix, 0) == 0) {
-      pids.push_back(platform::processIdentifier(app));
-    }
-  }
-  return pids;
-}
-
-// Waits up to 10 seconds until the workspace lists pid as a Premiere, or no
-// longer lists it.
-bool listed(pid_t pid, bool wanted) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  do {
-    const auto pids = premieres();
-    if ((std::find(pids.begin(), pids.end(), pid) != pids.end()) == wanted) return true;
-  } while (std::chrono::steady_clock::now() < deadline);
-  return false;
-}
-
-// The fixture for one case: started at once, ended on leaving, and gone
-// from the workspace before the next case looks for a Premiere.
-class Premiere {
- public:
-  Premiere(const std::string& mode, const std::string& log) {
-    std::vector<std::string> args{FIXTURE_BINARY, "--mode", mode, "--log", log};
-    auto pointers = argv(args);
-    if (posix_spawn(&pid_, FIXTURE_BINARY, nullptr, nullptr, pointers.data(), environ) != 0) pid_ = -1;
-  }
-  ~Premiere() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    listed(pid_, false);
-  }
-  Premiere(const Premiere&) = delete;
-  Premiere& operator=(const Premiere&) = delete;
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// A program's standard output, once it has exited; args[0] is its path, and
-// env adds NAME=value entries to the test's own environment. A program still
-// running after two minutes is killed, and the text says so: no case here
-// takes half that long, but a run that waits for Premiere may take fifteen.
-std::string output(std::vector<std::string> args, std::vector<std::string> env = {}) {
-  auto pointers = argv(args);
-  for (char** entry = environ; *entry != nullptr; ++entry) env.push_back(*entry);
-  auto environment = argv(env);
-  int out[2];
-  if (pipe(out) != 0) return "";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
-  pid_t pid = -1;
-  const int started = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, pointers.data(), environment.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  std::string text;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    pollfd readable{out[0], POLLIN, 0};
-    const int ready = left.count() > 0 ? poll(&readable, 1, static_cast<int>(left.count())) : 0;
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      if (started == 0) kill(pid, SIGKILL);
-      text += "\n(" + args[0] + " killed after two minutes)";
-      break;
-    }
-    char buffer[4096];
-    const ssize_t n = read(out[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(out[0]);
-  if (started == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }
-  return text;
 }
 
 // Why the cases cannot run here, or "" when they can.
@@ -189,22 +72,11 @@ class OnTheDesktop : public ::testing::Test {
   }
 };
 
-// Waits until the fixture has built its menus and the workspace lists it.
-::testing::AssertionResult ready(const Premiere& premiere, const std::string& log, const std::string& mode) {
-  if (premiere.pid() <= 0) return ::testing::AssertionFailure() << "the fixture did not start";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (lines(log).empty() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  // The first line; a validating menu may add its own lines at any time.
-  const std::vector<std::string> first = lines(log);
-  if (first.empty() || first.front() != "ready " + mode) {
-    return ::testing::AssertionFailure() << "the fixture did not get ready:\n" << joined(lines(log));
-  }
-  if (!listed(premiere.pid(), true)) {
-    return ::testing::AssertionFailure() << "the workspace does not list the fixture under " << clapper::premierePrefix;
-  }
-  return ::testing::AssertionSuccess();
+// The fixture up and listed, as a test's condition.
+::testing::AssertionResult fixtureReady(const Premiere& premiere, const std::string& log, const std::string& mode) {
+  const std::string why = e2e::ready(premiere, log, mode);
+  if (why.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << why;
 }
 
 class EndToEnd : public OnTheDesktop, public ::testing::WithParamInterface<Case> {};
@@ -213,8 +85,8 @@ TEST_P(EndToEnd, ReportAndFixtureAgree) {
   const Case& c = GetParam();
   const std::string log = std::string(E2E_LOG_DIR) + "/fixture-" + c.name + ".log";
   std::remove(log.c_str());
-  Premiere premiere(c.mode, log);
-  ASSERT_TRUE(ready(premiere, log, c.mode));
+  Premiere premiere(FIXTURE_BINARY, c.mode, log);
+  ASSERT_TRUE(fixtureReady(premiere, log, c.mode));
 
   std::vector<std::string> args = c.args;
   args.insert(args.begin(), CLAPPER_BINARY);
@@ -335,8 +207,8 @@ struct Capture {
 void captureFixture(const std::string& name, Capture& capture) {
   const std::string log = std::string(E2E_LOG_DIR) + "/" + name + ".log";
   std::remove(log.c_str());
-  Premiere premiere("normal", log);
-  ASSERT_TRUE(ready(premiere, log, "normal"));
+  Premiere premiere(FIXTURE_BINARY, "normal", log);
+  ASSERT_TRUE(fixtureReady(premiere, log, "normal"));
   capture.pid = premiere.pid();
   capture.text = output({SNAPSHOT_BINARY, "--pid", std::to_string(capture.pid)});
   capture.scenario = json::parse(capture.text, nullptr, false);
