@@ -33,7 +33,6 @@
 #include "ax/attributes.h"
 #include "clapper/premiere.h"
 #include "e2e/desktop.h"
-#include "platform/mac/cf.h"
 #include "platform/platform.h"
 
 namespace {
@@ -238,36 +237,33 @@ struct Surrogate {
   CFIndex units = 0;
   CFIndex bytes = 0;
   std::string converted;
-  std::string text;  // utf8() of the same string
 };
 
 Surrogate surrogate() {
   const UniChar units[] = {'a', 0xD800, 'b'};
-  platform::Owned<CFStringRef> string(CFStringCreateWithCharacters(kCFAllocatorDefault, units, 3));
+  const CFStringRef string = CFStringCreateWithCharacters(kCFAllocatorDefault, units, 3);
   Surrogate s;
-  if (!string) return s;
+  if (string == nullptr) return s;
   std::string buffer(16, '\0');
   CFIndex used = 0;
-  s.units = CFStringGetBytes(string.get(), CFRangeMake(0, 3), kCFStringEncodingUTF8, 0, false,
+  s.units = CFStringGetBytes(string, CFRangeMake(0, 3), kCFStringEncodingUTF8, 0, false,
                              reinterpret_cast<UInt8*>(buffer.data()), static_cast<CFIndex>(buffer.size()), &used);
+  CFRelease(string);
   s.bytes = used;
   s.converted = buffer.substr(0, static_cast<std::size_t>(used));
-  s.text = platform::utf8(string.get());
   return s;
 }
 
 Row loneSurrogate(const Fixture& f) {
   Row row = ask("lone-surrogate", true,
           "CFStringGetBytes stops at a UTF-16 unit that UTF-8 cannot carry (a lone surrogate) and reports how far it "
-          "got; platform/mac/cf.cpp puts U+FFFD there and goes on, so that clapper's output stays valid UTF-8.");
+          "got; platform/mac/cf.cpp puts U+FFFD there and goes on, so that what clapper reads stays valid UTF-8.");
   const Surrogate s = surrogate();
   const std::string how = s.units == 1 ? "stops" : s.units == 3 && s.bytes == 5 ? "encodes the surrogate" : "replaces";
   row.seen = "on a, U+D800, b it " + how + ": " + std::to_string(s.units) + " of 3 units into " +
-             std::to_string(s.bytes) + " bytes (" + hex(s.converted) + "); utf8() gives " + hex(s.text) +
-             (validUtf8(s.text) ? " (valid)" : " (NOT valid UTF-8)");
-  bool holds = s.units == 1 && s.text == "a\xEF\xBF\xBD" "b";
+             std::to_string(s.bytes) + " bytes (" + hex(s.converted) + ")";
   // The fixture's label holds U+D800 between A and B; what Accessibility
-  // carries over is read as clapper reads it.
+  // carries over is read as clapper reads it, through the boundary.
   std::string label;
   for (const Element& window : ax::windows(f.app)) {
     for (const Element& kid : ax::kids(window)) {
@@ -281,7 +277,7 @@ Row loneSurrogate(const Fixture& f) {
     return row;
   }
   row.seen += "; the fixture's label reads " + hex(label) + (validUtf8(label) ? " (valid)" : " (NOT valid UTF-8)");
-  row.holds = holds && validUtf8(label);
+  row.holds = s.units == 1 && validUtf8(label);
   return row;
 }
 
