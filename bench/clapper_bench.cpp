@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <nlohmann/json.hpp>
+
 #include "ax/tree.h"
 #include "clapper/menu.h"
 #include "clapper/premiere.h"
@@ -24,8 +26,8 @@ void peakResidentSize(benchmark::State& state) {
 // report, which ends the process, is left out. Runs: the default run with
 // --select-all; one that never settles (a progress window stays open for the
 // whole settle wait, so every poll examines it); a Japanese Premiere.
-void Run(benchmark::State& bench, const char* path, std::vector<std::string> args, bool succeeds) {
-  const std::string scenario = test::readFile(path).value();
+void RunText(benchmark::State& bench, const std::string& scenario, const char* path, std::vector<std::string> args,
+             bool succeeds) {
   std::int64_t reads = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
@@ -48,6 +50,25 @@ void Run(benchmark::State& bench, const char* path, std::vector<std::string> arg
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   peakResidentSize(bench);
 }
+
+void Run(benchmark::State& bench, const char* path, std::vector<std::string> args, bool succeeds) {
+  RunText(bench, test::readFile(path).value(), path, std::move(args), succeeds);
+}
+
+// The default run with n more windows of Premiere open from the start: every
+// poll of the dialog and of the settle check goes through all of them.
+void RunWithWindows(benchmark::State& bench, int n) {
+  nlohmann::json scenario = nlohmann::json::parse(test::readFile(DEFAULT_SCENARIO).value());
+  for (nlohmann::json& app : scenario["apps"]) {
+    const nlohmann::json& bundle = app["bundle"];
+    if (!bundle.is_string() || !bundle.get<std::string>().starts_with(premierePrefix)) continue;
+    for (int i = 0; i < n; ++i)
+      app["ui"]["AXWindows"].push_back({{"AXRole", "AXWindow"}, {"AXSubrole", "AXStandardWindow"},
+                                        {"AXTitle", "Panel " + std::to_string(i)}});
+  }
+  RunText(bench, scenario.dump(), "many-windows", {"Sequence 01", "--select-all"}, true);
+}
+BENCHMARK_CAPTURE(RunWithWindows, Windows1000, 1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"}, true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Run, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",

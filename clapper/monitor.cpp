@@ -54,11 +54,12 @@ static bool stillThere(const Elements& fresh) {
     ++state.busy;
     return false;
   }
+  const ElementSet seen = elementSet(fresh);
   size_t count = 0;
   for (const Element& window : *list) {
     if (!isNew(window)) continue;
     ++count;
-    if (!first(fresh, [&](const Element& seen) { return platform::same(seen, window); })) return false;
+    if (!contains(seen, window)) return false;
   }
   return count == fresh.size();
 }

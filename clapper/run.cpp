@@ -45,7 +45,7 @@ Element lookupSync() {
   state.syncTitle = compile(syncPattern);
   Element syncItem = findSync();
   if (!syncItem) finish(false, "menu", "В менюто на Premiere няма Synchronize.");
-  state.before = ax::windows(state.app);
+  state.before = elementSet(ax::windows(state.app));
   return syncItem;
 }
 

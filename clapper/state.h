@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ax/attributes.h"
+#include "clapper/first.h"
 #include "clapper/text.h"
 
 namespace clapper {
@@ -22,7 +23,7 @@ struct RunState {
   std::int32_t pid = 0;
   Element app;
   Pattern syncTitle;
-  Elements before;
+  ElementSet before;  // Premiere's windows before anything was pressed
   std::string sequence;
   bool selectAll = false;
   bool focusKeySent = false;

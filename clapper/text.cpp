@@ -81,15 +81,19 @@ Pattern compile(const std::string& pattern) {
   pcre2_code* code =
       pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.size(),
                     PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
-  return Pattern{std::shared_ptr<void>(code, [](void* c) { pcre2_code_free(static_cast<pcre2_code*>(c)); })};
+  Pattern p{std::shared_ptr<void>(code, [](void* c) { pcre2_code_free(static_cast<pcre2_code*>(c)); }), nullptr};
+  if (code) {
+    p.match = std::shared_ptr<void>(pcre2_match_data_create_from_pattern(code, nullptr),
+                                    [](void* m) { pcre2_match_data_free(static_cast<pcre2_match_data*>(m)); });
+  }
+  return p;
 }
 
 bool search(const Pattern& pattern, const std::string& text) {
   auto* code = static_cast<pcre2_code*>(pattern.code.get());
-  if (!code) return false;
-  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> match(
-      pcre2_match_data_create_from_pattern(code, nullptr), &pcre2_match_data_free);
-  int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match.get(), nullptr);
+  auto* match = static_cast<pcre2_match_data*>(pattern.match.get());
+  if (!code || !match) return false;
+  int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr);
   return rc >= 0;
 }
 

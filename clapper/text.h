@@ -24,9 +24,11 @@ bool sameAsAny(const std::string& text, const Titles& titles);
 // Unicode upper case, code point by code point.
 std::string upper(const std::string& text);
 
-// A compiled regular expression: UTF, UCP and CASELESS.
+// A compiled regular expression: UTF, UCP and CASELESS, with the one match
+// data block that every search of it uses (the run has one thread).
 struct Pattern {
   std::shared_ptr<void> code;
+  std::shared_ptr<void> match;
 };
 
 Pattern compile(const std::string& pattern);

@@ -5,12 +5,7 @@
 
 namespace clapper {
 
-bool isNew(const Element& window) {
-  for (const Element& old : state.before) {
-    if (platform::same(old, window)) return false;
-  }
-  return true;
-}
+bool isNew(const Element& window) { return !contains(state.before, window); }
 
 Element dialog() {
   Elements list = ax::windows(state.app);
