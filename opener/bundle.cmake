@@ -31,9 +31,7 @@ if(APPLE)
     COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:opener>" "${app}/Contents/MacOS/opener"
     # One signature over the bundle: it seals the Info.plist and re-signs
     # the executable inside, with the hardened runtime and no entitlements.
-    COMMAND "${CODESIGN}" --force --options runtime
-            --entitlements "${PROJECT_SOURCE_DIR}/cmake/empty.entitlements"
-            --sign "${CODESIGN_IDENTITY}" "${app}"
+    COMMAND "${CODESIGN}" ${CODESIGN_FLAGS} "${app}"
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS opener "${OPENER_INFO_PLIST}" "${PROJECT_SOURCE_DIR}/cmake/empty.entitlements"
     COMMENT "Making and signing the app around opener"
