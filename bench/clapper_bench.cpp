@@ -24,8 +24,9 @@ void peakResidentSize(benchmark::State& state) {
 
 // The phases of a run, up to the Deselect All press on success; only the
 // report, which ends the process, is left out. Runs: the default run with
-// --select-all; one that never settles (a progress window stays open for the
-// whole settle wait, so every poll examines it); a Japanese Premiere.
+// --select-all, also with 1,000 more windows open; one that never settles (a
+// progress window stays open for the whole settle wait, so every poll
+// examines it); a Japanese Premiere.
 void RunText(benchmark::State& bench, const std::string& scenario, const char* path, std::vector<std::string> args,
              bool succeeds) {
   std::int64_t reads = 0;
@@ -63,8 +64,8 @@ void RunWithWindows(benchmark::State& bench, int n) {
     const nlohmann::json& bundle = app["bundle"];
     if (!bundle.is_string() || !bundle.get<std::string>().starts_with(premierePrefix)) continue;
     for (int i = 0; i < n; ++i)
-      app["ui"]["AXWindows"].push_back({{"AXRole", "AXWindow"}, {"AXSubrole", "AXStandardWindow"},
-                                        {"AXTitle", "Panel " + std::to_string(i)}});
+      app["ui"]["AXWindows"].push_back(
+          {{"AXRole", "AXWindow"}, {"AXSubrole", "AXStandardWindow"}, {"AXTitle", "Panel " + std::to_string(i)}});
   }
   RunText(bench, scenario.dump(), "many-windows", {"Sequence 01", "--select-all"}, true);
 }

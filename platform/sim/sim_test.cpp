@@ -517,7 +517,8 @@ struct StallCase {
 // A press answered from inside a modal loop: performed, its rules fired, but
 // answered only at the pressed element's messaging timeout, and failed.
 TEST(Stall, AnswersAtThePressedElementsTimeoutAndFails) {
-  const char* opens = R"({"on": {"press": "b"}, "stall": true, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]})";
+  const char* opens =
+      R"([{"on": {"press": "b"}, "stall": true, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]}])";
   const StallCase cases[] = {
       {"the default timeout, 6 s after the call started", opens, 0, error::cannotComplete, 7 * s},
       {"the button's own timeout", opens, 2, error::cannotComplete, 3 * s},
@@ -534,13 +535,13 @@ TEST(Stall, AnswersAtThePressedElementsTimeoutAndFails) {
       {"times used up: no stall",
        R"([{"on": {"press": "b"}, "times": 0, "stall": true, "do": []}, {"on": {"press": "b"}, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]}])",
        0, error::success, 1'100'000},
-      {"stall false", R"({"on": {"press": "b"}, "stall": false, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]})", 0,
+      {"stall false",
+       R"([{"on": {"press": "b"}, "stall": false, "do": [{"set": "app", "attr": "AXTitle", "value": "done"}]}])", 0,
        error::success, 1'100'000},
   };
   for (const StallCase& c : cases) {
-    const std::string rules = c.rules[0] == '[' ? c.rules : "[" + std::string(c.rules) + "]";
     const Element app = desktop(R"({"id": "app", "AXValue": 0, "AXChildren": [{"id": "b", "AXRole": "AXButton"}]})",
-                                rules, R"("latency": 0.1,)");
+                                c.rules, R"("latency": 0.1,)");
     setMessagingTimeout(app, 0.5f);  // the app element's timeout is not the button's
     const Element b = child(app, 0);
     if (c.buttonTimeout > 0) setMessagingTimeout(b, c.buttonTimeout);
@@ -556,13 +557,13 @@ TEST(Stall, EffectsDueMeanwhileTakePlaceWhileTheCallWaits) {
   const Element app = desktop(R"({"id": "app", "AXWindows": [], "AXChildren": [{"id": "ok", "AXRole": "AXButton"}]})",
                               R"([
       {"on": {"press": "ok"}, "stall": true, "do": [{"open": {"id": "progress", "AXRole": "AXWindow"}}]},
-      {"on": {"press": "ok"}, "after": 2, "do": [{"close": "progress"}, {"open": {"id": "alert", "AXRole": "AXWindow"}}]},
+      {"on": {"press": "ok"}, "after": 2, "do": [{"close": "progress"}, {"open": {"id": "alert", "AXTitle": "alert"}}]},
       {"on": {"at": 3}, "do": [{"set": "app", "attr": "AXTitle", "value": "at 3"}]}])");
   const Element ok = child(app, 0);
   EXPECT_EQ(performAction(ok, "AXPress"), error::cannotComplete);
   EXPECT_EQ(now(), 6 * s);
-  EXPECT_EQ(text(child(app, 0, "AXWindows"), "AXRole"), "AXWindow");
-  EXPECT_EQ(std::get<Values>(copyAttribute(app, "AXWindows").value.data).size(), 1u) << "only the alert is left";
+  EXPECT_EQ(text(child(app, 0, "AXWindows"), "AXTitle"), "alert") << "the progress gave way to the alert";
+  EXPECT_EQ(std::get<Values>(copyAttribute(app, "AXWindows").value.data).size(), 1u);
   EXPECT_EQ(text(app, "AXTitle"), "at 3");
   EXPECT_EQ(actions(), std::vector<std::string>{"press ok failed"});
   EXPECT_EQ(sim::counts().actions, 1);
