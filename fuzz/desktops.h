@@ -74,6 +74,7 @@ struct Desktop {
   bool leadingText = false;    // the alert's first static text is a title without error words
   bool alertButton = true;     // the alert has a button that closes it
   double hang = 0;             // > 0: pressing Synchronize hangs Premiere that long
+  bool stalls = false;         // the presses on Synchronize and OK are answered at their timeout, failing
   double unreadable = 0;       // > 0: after the confirmation, the window list fails that long
   double latency = 0;
   std::vector<std::string> args;
@@ -95,9 +96,11 @@ inline nlohmann::ordered_json menu(const std::string& title, nlohmann::ordered_j
           {"AXChildren", {{{"AXRole", "AXMenu"}, {"AXChildren", std::move(items)}}}}};
 }
 
-inline nlohmann::ordered_json rule(nlohmann::ordered_json on, nlohmann::ordered_json effects, double after = 0) {
+inline nlohmann::ordered_json rule(nlohmann::ordered_json on, nlohmann::ordered_json effects, double after = 0,
+                                   bool stall = false) {
   nlohmann::ordered_json r = {{"on", std::move(on)}};
   if (after > 0) r["after"] = after;
+  if (stall) r["stall"] = true;
   r["do"] = std::move(effects);
   return r;
 }
@@ -194,7 +197,7 @@ inline std::string scenario(const Desktop& d) {
   // A dialog that never opens is still defined, for the rules that name its
   // controls: under a key that clapper never posts.
   const json opensOn = d.dialogOpens ? json{{"press", "sync"}} : json{{"key", 99}};
-  rules.push_back(rule(opensOn, {{{"open", dialog}}}, d.dialogDelay));
+  rules.push_back(rule(opensOn, {{{"open", dialog}}}, d.dialogDelay, d.stalls && d.dialogOpens));
   if (d.audio < 3) rules.push_back(rule({{"press", "audio"}}, {{{"set", "audio"}, {"attr", "AXValue"}, {"value", 1}}}));
   if (d.vanishAt >= 0) rules.push_back(rule({{"at", d.vanishAt}}, {{{"close", "dialog"}}}));
 
@@ -213,7 +216,7 @@ inline std::string scenario(const Desktop& d) {
                        {"AXChildren", {{{"AXRole", "AXProgressIndicator"}, {"AXValue", 0.5}}}}}}});
   }
   const json confirmOn = d.confirm == 2 ? json{{"key", 36}} : json{{"press", "ok"}};
-  rules.push_back(rule(confirmOn, after));
+  rules.push_back(rule(confirmOn, after, 0, d.stalls && d.confirm != 2));
   if (d.progress >= 0 && !d.progressStays) {
     rules.push_back(rule(confirmOn, {{{"close", "progress"}}}, d.progress));
   }
@@ -313,6 +316,7 @@ inline rc::Gen<Desktop> desktops(Kind kind) {
         d.progress = d.alertDelay + *gen::oneOf(gen::just(0.0), seconds(0, 5000));
       }
       if (*uniform(0, 4) == 0) d.hang = *seconds(1, any ? 10000 : 2000);
+      d.stalls = *uniform(0, 4) == 0;
       if (*uniform(0, 4) == 0) d.unreadable = *seconds(1, 4000);
       d.latency = *latencies();
     } else {
