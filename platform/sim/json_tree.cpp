@@ -56,6 +56,8 @@ struct Open {
   std::unordered_set<std::size_t, ByKey, ByKey> byKey{0, ByKey{&members}, ByKey{&members}};
 };
 
+constexpr const char* beyond64 = "integer beyond 64 bits";
+
 // "line L, column C" of the last of the first read characters, as the parser counts.
 std::string placeAt(std::string_view text, std::size_t read) {
   const auto upTo = text.substr(0, std::min(read, text.size()));
@@ -63,6 +65,8 @@ std::string placeAt(std::string_view text, std::size_t read) {
   const auto line = 1 + std::count(upTo.begin(), upTo.end(), '\n');
   return "line " + std::to_string(line) + ", column " + std::to_string(upTo.size() - lineStart);
 }
+
+bool isInteger(std::string_view literal) { return literal.find_first_of(".eE") == std::string_view::npos; }
 
 // Builds the tree through nlohmann's SAX interface, keeping why the parse
 // stopped instead of throwing: a number overflow is not a parse_error and
@@ -142,7 +146,10 @@ struct Builder : nlohmann::json_sax<Json> {
   bool boolean(bool v) override { return scalar(v); }
   bool number_integer(number_integer_t v) override { return scalar(v); }
   bool number_unsigned(number_unsigned_t v) override { return scalar(v); }
-  bool number_float(number_float_t v, const string_t&) override { return scalar(v); }
+  // nlohmann reads an integer that no 64-bit integer holds as a floating number.
+  bool number_float(number_float_t v, const string_t& literal) override {
+    return isInteger(literal) ? stop(next(), beyond64) : scalar(v);
+  }
   bool string(string_t& v) override { return scalar(std::move(v)); }
   bool binary(binary_t& v) override { return scalar(Json::binary(std::move(v))); }
 
@@ -172,7 +179,9 @@ struct Builder : nlohmann::json_sax<Json> {
     return true;
   }
 
-  bool parse_error(std::size_t position, const std::string&, const Json::exception& e) override {
+  bool parse_error(std::size_t position, const std::string& token, const Json::exception& e) override {
+    // Too large even for a double.
+    if (e.id == 406 && isInteger(token)) return stop(next(), beyond64);
     const std::string what = e.what();
     if (const auto at = what.find("line "); at != std::string::npos) {
       failed = LoadError(name + ": " + what.substr(at));

@@ -37,7 +37,7 @@ struct Tree {
 // Reads text into tree.root, or throws LoadError naming `name`, the place
 // (line and column, or the path where the tree stopped) and the problem.
 // Of a repeated key the last value wins, in the place of the first, as in
-// nlohmann's own parse.
+// nlohmann's own parse. An integer that no 64-bit integer holds does not load.
 void read(Tree& tree, std::string_view text, const std::string& name, const Nesting& nesting);
 
 }  // namespace platform::sim

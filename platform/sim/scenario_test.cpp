@@ -28,7 +28,7 @@ std::string loadError(const std::string& text) {
 }
 
 struct Broken {
-  const char* text;
+  std::string text;
   const char* message;  // what the one line starts with
 };
 
@@ -58,6 +58,21 @@ TEST(Loader, NamesFilePlaceAndProblem) {
       {R"({"apps": [{"pid": 1, "ui": {"AXTitle": null}}]})", "t.json: apps[0].ui.AXTitle: expected a value, got null"},
       {R"({"apps": [{"pid": 1, "ui": {"AXValue": 18446744073709551615}}]})",
        "t.json: apps[0].ui.AXValue: integer out of range"},
+      // One rule for every integer that no 64-bit integer holds, wherever it
+      // is, even one beyond a double; a fraction or an exponent makes a
+      // floating number.
+      {R"({"apps": [{"pid": 1, "ui": {"AXValue": 18446744073709551616}}]})",
+       "t.json: apps[0].ui.AXValue: integer beyond 64 bits"},
+      {R"({"apps": [{"pid": 1, "ui": {"AXValue": [0, -9223372036854775809]}}]})",
+       "t.json: apps[0].ui.AXValue[1]: integer beyond 64 bits"},
+      {R"({"apps": [{"pid": 123456789012345678901234567890}]})", "t.json: apps[0].pid: integer beyond 64 bits"},
+      {R"({"rules": [{"on": {"at": 1}, "times": 18446744073709551616, "do": []}]})",
+       "t.json: rules[0].times: integer beyond 64 bits"},
+      {R"({"latency": 100000000000000000000})", "t.json: latency: integer beyond 64 bits"},
+      {R"({"expect": {"report": {"times": [)" + std::string(400, '9') + "]}}}",
+       "t.json: expect.report.times[0]: integer beyond 64 bits"},
+      {"18446744073709551616", "t.json: top level: integer beyond 64 bits"},
+      {R"({"latency": 1e20, "apps": [{"pid": 1, "ui": {"AXValue": 18446744073709551616.0}}]})", "(loaded)"},
       {R"({"apps": [{"pid": 1, "ui": {"actions": ["AXPress", 1]}}]})",
        "t.json: apps[0].ui.actions[1]: expected a string, got an integer"},
       {R"({"apps": [{"pid": 1, "ui": {"id": "a", "AXChildren": [{"AXRole": "b"}, {"id": "a"}]}}]})",
