@@ -120,6 +120,8 @@ Element menuItem(const Element& app, const std::vector<std::string>& titles) {
   return at;
 }
 
+Element synchronizeItem(const Element& app) { return menuItem(app, {"Clip", "Synchronize..."}); }
+
 struct Timed {
   int error;
   double seconds;
@@ -195,6 +197,11 @@ struct Fixture {
     if (problem.empty()) app = platform::createApplication(premiere.pid());
   }
 };
+
+// What a row says when it could not measure, with the fixture's own trouble.
+std::string unmeasured(const Fixture& f, const std::string& why) {
+  return "not measured: " + why + (f.problem.empty() ? "" : " (" + f.problem + ")");
+}
 
 Row trustPrompt() {
   Row row = ask("trust-prompt", true,
@@ -272,7 +279,7 @@ Row loneSurrogate(const Fixture& f) {
     }
   }
   if (label.empty()) {
-    row.seen += "; the fixture's label was not found" + (f.problem.empty() ? "" : ": " + f.problem);
+    row.seen += "; " + unmeasured(f, "the fixture's label was not found");
     row.holds = std::nullopt;
     return row;
   }
@@ -312,7 +319,7 @@ Row keysBackground(const Fixture& f) {
           "Keyboard events posted to an application's pid reach it also when it is not in front (clapper's Return, "
           "Escape and Shift-3 go to Premiere's pid).");
   if (!toTheBack(f.app)) {
-    row.seen = "not measured: the fixture stayed in front after Finder was activated";
+    row.seen = unmeasured(f, "the fixture stayed in front after Finder was activated");
     return row;
   }
   ax::key(f.premiere.pid(), 7);  // x, which nothing in the fixture takes
@@ -326,7 +333,7 @@ Row activateBackground(const Fixture& f) {
           "activateWithOptions: with the option to ignore other applications brings the application to the front, "
           "also when a command-line process in the background asks (the option is deprecated from macOS 14 on).");
   if (!toTheBack(f.app)) {
-    row.seen = "not measured: the fixture stayed in front after Finder was activated";
+    row.seen = unmeasured(f, "the fixture stayed in front after Finder was activated");
     return row;
   }
   const pid_t pid = f.premiere.pid();
@@ -344,9 +351,9 @@ Row pressDisabled(const Options& o) {
           "AXPress on a disabled menu item does nothing: its action is not sent (the third attempt presses the "
           "Synchronize item even when it reads disabled).");
   Fixture f(o, "disabled");
-  const Element item = menuItem(f.app, {"Clip", "Synchronize..."});
+  const Element item = synchronizeItem(f.app);
   if (!item) {
-    row.seen = "not measured: no Synchronize item" + (f.problem.empty() ? "" : ": " + f.problem);
+    row.seen = unmeasured(f, "no Synchronize item");
     return row;
   }
   const Timed press = timedPress(item);
@@ -362,14 +369,14 @@ Row staleEnabled(const Options& o) {
           "Cocoa validates the item (the enable wait reads it so; a stale item is pressed on the third attempt).");
   Fixture f(o, "validate");
   const auto enabled = [&] {
-    const auto value = ax::attr(menuItem(f.app, {"Clip", "Synchronize..."}), "AXEnabled");
+    const auto value = ax::attr(synchronizeItem(f.app), "AXEnabled");
     return value ? ax::boolean(*value) : std::nullopt;
   };
   const auto show = [](std::optional<bool> b) { return b ? (*b ? "true" : "false") : "unreadable"; };
   const auto before = enabled();
   const Element timeline = menuItem(f.app, {"Window", "Timelines", "Sequence 01"});
   if (!timeline || !ax::press(timeline) || !within(2, [&] { return logged(f.log, "focus"); })) {
-    row.seen = "not measured: the timeline could not be given the focus" + (f.problem.empty() ? "" : ": " + f.problem);
+    row.seen = unmeasured(f, "the timeline could not be given the focus");
     return row;
   }
   const std::size_t validated = countPrefix(f.log, "validated Synchronize");
@@ -388,9 +395,9 @@ Row modalPress(const Options& o) {
           "default) has passed, failing with -25204, as the simulated desktop's stall plays it. The code relies on "
           "an answer within that timeout and on the dialog being readable then.");
   Fixture f(o, "modal");
-  const Element item = menuItem(f.app, {"Clip", "Synchronize..."});
+  const Element item = synchronizeItem(f.app);
   if (!item) {
-    row.seen = "not measured: no Synchronize item" + (f.problem.empty() ? "" : ": " + f.problem);
+    row.seen = unmeasured(f, "no Synchronize item");
     return row;
   }
   const Timed sync = timedPress(item);
@@ -425,15 +432,13 @@ std::vector<Row> timeouts(const Options& o) {
   const Element timed = platform::createApplication(f.premiere.pid());
   platform::setMessagingTimeout(timed, 1.0f);
   const ax::Elements timedWindows = ax::windows(timed);
-  const Element timedItem = menuItem(timed, {"Clip", "Synchronize..."});
+  const Element timedItem = synchronizeItem(timed);
   const ax::Elements plainWindows = ax::windows(f.app);
   const bool early = logged(f.log, "hanging");
   if (!f.problem.empty() || early || timedWindows.empty() || !timedItem || plainWindows.empty() ||
       !within(5, [&] { return logged(f.log, "hanging"); })) {
-    const std::string why = "not measured: " + (!f.problem.empty() ? f.problem
-                                                : early ? "the fixture hung before its elements were read"
+    plainRow.seen = childRow.seen = unmeasured(f, early ? "the fixture hung before its elements were read"
                                                         : "the fixture's elements or its hang were not seen");
-    plainRow.seen = childRow.seen = why;
     return {plainRow, childRow};
   }
   const Timed plain = timedRead(plainWindows.front(), "AXTitle");
