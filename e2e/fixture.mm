@@ -16,7 +16,7 @@
 // validate: as focus, but the Clip menu validates its items the Cocoa way
 // (validateMenuItem:, whenever AppKit updates the menu), so Synchronize's
 // AXEnabled follows the focus only once AppKit asks. hang: everything
-// enabled, and two seconds after it is ready the application stops
+// enabled, and four seconds after it is ready the application stops
 // answering for 30 seconds (for e2e/probe).
 // Each line of FILE tells what was pressed or typed, in order.
 #import <AppKit/AppKit.h>
@@ -99,7 +99,6 @@ constexpr auto modalProgress = std::chrono::seconds(8);
   return item;
 }
 
-// A top-level menu; its items keep the enabled state they are given.
 // A label whose text holds a lone surrogate (U+D800 between "A" and "B"),
 // which no UTF-8 can carry; clapper's report must stay valid all the same.
 - (NSTextField*)oddLabel:(NSRect)frame {
@@ -123,6 +122,7 @@ constexpr auto modalProgress = std::chrono::seconds(8);
   return can ? YES : NO;
 }
 
+// A top-level menu; its items keep the enabled state they are given.
 - (NSMenu*)menu:(NSString*)title in:(NSMenu*)bar {
   NSMenu* menu = [[NSMenu alloc] initWithTitle:title];
   menu.autoenablesItems = NO;
@@ -181,7 +181,7 @@ constexpr auto modalProgress = std::chrono::seconds(8);
   [_timeline.contentView addSubview:[self oddLabel:NSMakeRect(20, 200, 200, 20)]];
   [_timeline makeKeyAndOrderFront:nil];
   [self note:[NSString stringWithFormat:@"ready %s", _mode.c_str()]];
-  if (_mode == "hang") [self performSelector:@selector(hang) withObject:nil afterDelay:2.0];
+  if (_mode == "hang") [self performSelector:@selector(hang) withObject:nil afterDelay:4.0];
 }
 
 // The main thread busy elsewhere: nothing is answered meanwhile.
