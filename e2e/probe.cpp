@@ -146,7 +146,7 @@ std::optional<bool> frontmost(const Element& app) {
   return value ? ax::boolean(*value) : std::nullopt;
 }
 
-// The running application with that pid, or with that bundle identifier.
+// The first running application that wanted accepts.
 std::optional<platform::Application> running(const std::function<bool(const platform::Application&)>& wanted) {
   CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
   for (const auto& app : platform::runningApplications()) {
@@ -266,7 +266,7 @@ Row loneSurrogate(const Fixture& f) {
           "CFStringGetBytes stops at a UTF-16 unit that UTF-8 cannot carry (a lone surrogate) and reports how far it "
           "got; platform/mac/cf.cpp puts U+FFFD there and goes on, so that what clapper reads stays valid UTF-8.");
   const Surrogate s = surrogate();
-  const std::string how = s.units == 1 ? "stops" : s.units == 3 && s.bytes == 5 ? "encodes the surrogate" : "replaces";
+  const std::string how = s.units == 1 ? "stops at it" : s.units == 3 ? "goes past it" : "stops elsewhere";
   row.seen = "on a, U+D800, b it " + how + ": " + std::to_string(s.units) + " of 3 units into " +
              std::to_string(s.bytes) + " bytes (" + hex(s.converted) + ")";
   // The fixture's label holds U+D800 between A and B; what Accessibility
@@ -401,10 +401,14 @@ Row modalPress(const Options& o) {
     return row;
   }
   const Timed sync = timedPress(item);
+  // Polled as clapper polls for it, in case the action ran after the answer.
   Element dialog;
-  for (const Element& window : ax::windows(f.app)) {
-    if (ax::title(window) == "Synchronize Clips") dialog = window;
-  }
+  within(3, [&] {
+    for (const Element& window : ax::windows(f.app)) {
+      if (ax::title(window) == "Synchronize Clips") dialog = window;
+    }
+    return static_cast<bool>(dialog);
+  });
   row.seen = "Synchronize: " + told(sync) + "; the dialog " + (dialog ? "was" : "was not") + " read after it";
   row.holds = sync.seconds < defaultTimeout + 1.5 && dialog;
   if (!dialog) return row;
@@ -486,7 +490,10 @@ Row premiereMenu() {
       }
     }
   }
-  if (!row.holds) row.seen += "no Synchronize item in the menus";
+  if (!row.holds) {
+    row.holds = false;
+    row.seen += "no Synchronize item in the menus";
+  }
   row.seen += "; the walk took " + fixed(since(start));
   return row;
 }
