@@ -231,8 +231,10 @@ Row tccResponsible() {
   }
   const pid_t self = getpid();
   const pid_t pid = responsible(self);
-  std::string path = e2e::output({"/bin/ps", "-o", "comm=", "-p", std::to_string(pid)});
-  while (!path.empty() && path.back() == '\n') path.pop_back();
+  // The executable: the first text file that lsof lists, as the workflow finds it.
+  const std::string listing = e2e::output({"/usr/sbin/lsof", "-a", "-p", std::to_string(pid), "-d", "txt", "-Fn"});
+  const std::size_t at = listing.find("\nn");
+  const std::string path = at == std::string::npos ? "?" : listing.substr(at + 2, listing.find('\n', at + 2) - at - 2);
   row.holds = pid > 0 && pid != self;
   row.seen = "pid " + std::to_string(pid) + " (" + path + "); the probe is pid " + std::to_string(self);
   if (const char* granted = std::getenv("RESPONSIBLE")) row.seen += "; the workflow granted " + std::string(granted);
