@@ -572,6 +572,18 @@ TEST(Stall, EffectsDueMeanwhileTakePlaceWhileTheCallWaits) {
   EXPECT_EQ(now(), 12 * s);
 }
 
+TEST(Stall, EndsAtTheEndOfTheClock) {
+  constexpr std::int64_t end = std::numeric_limits<std::int64_t>::max();
+  const Element app = desktop(R"({"id": "app", "AXChildren": [{"id": "b", "AXRole": "AXButton"}]})", R"([
+      {"on": {"press": "b"}, "stall": true, "do": []},
+      {"on": {"press": "b"}, "after": 3, "do": [{"set": "app", "attr": "AXTitle", "value": "at the end"}]}])");
+  const Element b = child(app, 0);
+  platform::sleep(end - 3 * s);
+  EXPECT_EQ(performAction(b, "AXPress"), error::cannotComplete);
+  EXPECT_EQ(now(), end);
+  EXPECT_EQ(code(app, "AXTitle"), error::attributeUnsupported) << "what is due exactly at the end never takes place";
+}
+
 TEST(ActionLines, NamesAndNumbers) {
   load(R"({"latency": 0.5, "apps": [{"pid": 1}, {"pid": 7, "ui": {"AXChildren": [
       {"id": "ok", "AXTitle": "OK"}, {"AXTitle": "Cancel", "AXRole": "AXButton"}, {"id": "", "AXRole": "AXButton"}, {},
