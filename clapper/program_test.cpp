@@ -101,6 +101,17 @@ TEST(Program, WhatCannotBeAScenarioStopsWithOneLine) {
   rmdir(dir.c_str());
 }
 
+// As a bad scenario file is, and without waiting for a reader.
+TEST(Program, AnActionsFifoThatNoOneReadsStopsWithOneLine) {
+  const std::string fifo = ::testing::TempDir() + "actions-fifo-" + std::to_string(getpid());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto outcome = runClapper({{"Sequence 01"}, {{"CLAPPER_ACTIONS", fifo}}});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, fifo + ": cannot open the actions file: a FIFO that no one reads\n");
+  unlink(fifo.c_str());
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define UNDER_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)

@@ -1,15 +1,47 @@
 #include "platform/sim/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace platform::sim {
 
 void write(ActionLog& log, std::string line) {
-  if (log.file) {
-    // Flushed line by line so that a crash or a kill leaves what happened.
-    std::fputs(line.c_str(), log.file.get());
-    std::fputc('\n', log.file.get());
-    std::fflush(log.file.get());
-  }
+  if (log.file) append(log.file.get(), line);
   log.lines.push_back(std::move(line));
+}
+
+std::unique_ptr<std::FILE, FileCloser> openActionsFile(const std::string& path) {
+  const auto refused = [&](const std::string& why) {
+    return LoadError(path + ": cannot open the actions file: " + why);
+  };
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st {};
+    if (error == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+      throw refused("a FIFO that no one reads");
+    throw refused(std::strerror(error));
+  }
+  // Once open, writes wait for a slow reader as they would on any file.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "a"));
+  if (!file) {
+    const int error = errno;
+    ::close(fd);
+    throw refused(std::strerror(error));
+  }
+  return file;
+}
+
+void append(std::FILE* file, const std::string& line) {
+  std::fputs(line.c_str(), file);
+  std::fputc('\n', file);
+  std::fflush(file);
 }
 
 std::string secondsOfMicroseconds(std::int64_t microseconds) {

@@ -25,6 +25,14 @@ struct ActionLog {
 
 void write(ActionLog& log, std::string line);
 
+// The file that action lines are appended to, opened without waiting for a
+// reader: a FIFO that no one reads is refused, not waited for. LoadError
+// when it cannot be opened.
+std::unique_ptr<std::FILE, FileCloser> openActionsFile(const std::string& path);
+
+// One line into the file, flushed so that a crash or a kill leaves what happened.
+void append(std::FILE* file, const std::string& line);
+
 // Whole microseconds as seconds, in the shortest decimal form: 3, 0.5, 1.234567.
 std::string secondsOfMicroseconds(std::int64_t microseconds);
 

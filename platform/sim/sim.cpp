@@ -18,6 +18,8 @@ void load(const std::string& text, const std::string& name) { install(world(), p
 
 void loadFile(const std::string& path) { install(world(), parseScenario(readFile(path), path)); }
 
+void setActionsFile(const std::string& path) { useActionsFile(world(), path); }
+
 const std::vector<std::string>& actions() { return world().log.lines; }
 
 Counts counts() { return world().log.counts; }

@@ -21,6 +21,13 @@ struct LoadError : std::runtime_error {
 void load(const std::string& text, const std::string& name = "<text>");
 void loadFile(const std::string& path);
 
+// The file that receives each action line as it happens and the stats line
+// when its runs end: at exit, or when another file (or none, "") takes its
+// place. Unless one is set first, the first load opens the file that
+// CLAPPER_ACTIONS names. Throws LoadError when the file cannot be opened (a
+// FIFO that no one reads among them), and keeps the one in use.
+void setActionsFile(const std::string& path);
+
 // The action lines written so far, without the stats line.
 const std::vector<std::string>& actions();
 

@@ -19,25 +19,7 @@ namespace {
 
 void writeStats() {
   World& w = world();
-  if (!w.log.file) return;
-  const std::string line = statsLine();
-  std::fputs(line.c_str(), w.log.file.get());
-  std::fputc('\n', w.log.file.get());
-  std::fflush(w.log.file.get());
-}
-
-void openActionFile(World& w) {
-  if (w.actionFileChecked) return;
-  w.actionFileChecked = true;
-  const char* path = std::getenv("CLAPPER_ACTIONS");
-  if (path == nullptr || *path == '\0') return;
-  w.log.file.reset(std::fopen(path, "a"));
-  if (!w.log.file) {
-    const LoadError e(std::string(path) + ": cannot open the actions file: " + std::strerror(errno));
-    std::fprintf(stderr, "%s\n", e.what());
-    std::exit(2);
-  }
-  std::atexit(writeStats);
+  if (w.log.file) append(w.log.file.get(), statsLine());
 }
 
 }  // namespace
@@ -48,11 +30,25 @@ World& world() {
 }
 
 void install(World& w, Scenario scenario) {
-  openActionFile(w);
+  if (!w.actionsFileChosen) {
+    const char* path = std::getenv("CLAPPER_ACTIONS");
+    useActionsFile(w, path != nullptr ? path : "");
+  }
   w.desktop = makeDesktop(std::move(scenario));
   ++w.generation;
   w.log.lines.clear();
   w.log.counts = {};
+}
+
+void useActionsFile(World& w, const std::string& path) {
+  std::unique_ptr<std::FILE, FileCloser> file;
+  if (!path.empty()) file = openActionsFile(path);
+  writeStats();
+  w.log.file = std::move(file);
+  w.actionsFileChosen = true;
+  // The last file in use gets its stats line at exit.
+  static const int atExit = std::atexit(writeStats);
+  (void)atExit;
 }
 
 namespace {

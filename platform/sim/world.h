@@ -17,13 +17,18 @@ struct World {
   std::optional<Desktop> desktop;
   ActionLog log;
   std::uint64_t generation = 0;
-  bool actionFileChecked = false;
+  bool actionsFileChosen = false;  // by a test, or at the first load from CLAPPER_ACTIONS
 };
 
 World& world();
 
 // Replaces the desktop; the clock, counts and action lines start afresh.
+// The first one opens the actions file that CLAPPER_ACTIONS names, unless a
+// test chose one (LoadError when it cannot be opened).
 void install(World& w, Scenario scenario);
+
+// The stats line into the actions file in use, then path ("": none) in its place.
+void useActionsFile(World& w, const std::string& path);
 
 // The most bytes a scenario file may have: far above any real desktop (the
 // largest in scenarios/ has a few tens of kB), far below what would exhaust memory.
