@@ -22,30 +22,22 @@ void peakResidentSize(benchmark::State& state) {
   state.counters["peakKiB"] = static_cast<double>(usage.ru_maxrss);
 }
 
-// The phases of a run, up to the Deselect All press on success; only the
-// report, which ends the process, is left out. Runs: the default run with
-// --select-all, also with 1,000 more windows open; one that never settles (a
-// progress window stays open for the whole settle wait, so every poll
-// examines it); a Japanese Premiere.
+// Whole runs, report included. Runs: the default run with --select-all, also
+// with 1,000 more windows open; one that never settles (a progress window
+// stays open for the whole settle wait, so every poll examines it); a
+// Japanese Premiere.
 void RunText(benchmark::State& bench, const std::string& scenario, const char* path, std::vector<std::string> args,
              bool succeeds) {
+  std::string report;
   std::int64_t reads = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     platform::sim::load(scenario, path);
-    state = RunState{};
     bench.ResumeTiming();
-    start();
-    checkTrust();
-    locatePremiere();
-    Element syncItem = lookupSync();
-    readOptions(args);
-    if (state.selectAll) selectAllFirst();
-    openDialog(syncItem);
-    driveDialog();
-    if (conclude().ok != succeeds) bench.SkipWithError("the run ended otherwise than it should");
+    report = run(args);
     reads = platform::sim::counts().reads;
   }
+  if (nlohmann::json::parse(report)["ok"] != succeeds) bench.SkipWithError("the run ended otherwise than it should");
   bench.counters["reads"] = static_cast<double>(reads);
   bench.counters["perRead"] = benchmark::Counter(static_cast<double>(reads) * static_cast<double>(bench.iterations()),
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -113,7 +105,7 @@ std::string bigMenuBar() {
 
 void MenuItemsAndFindSync(benchmark::State& bench) {
   platform::sim::load(bigMenuBar(), "big-menu");
-  state = RunState{};
+  start();
   state.app = platform::createApplication(1);
   state.syncTitle = compile(syncPattern);
   size_t entries = menuItems().size();

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "clapper/report.h"
 #include "clapper/run.h"
 #include "process/standard_streams.h"
 
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   process::openStandardStreams();
   // A caller that closed its end of the pipe must not kill the run.
   std::signal(SIGPIPE, SIG_IGN);
-  clapper::run(std::vector<std::string>(argv + 1, argv + argc));
+  clapper::print(clapper::run(std::vector<std::string>(argv + 1, argv + argc)));
+  return 0;
 }

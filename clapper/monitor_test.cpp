@@ -98,7 +98,7 @@ void examinedWhile(const std::string& effect) {
       {"id": "app", "AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXTitle": "Project"}]}}],
       "rules": )" + rules +
                       "]}");
-  state = RunState{};
+  start();
   state.app = platform::createApplication(ax::testing::testPid);
   state.pid = ax::testing::testPid;
   state.before = elementSet(ax::windows(state.app));

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "clapper/state.h"
@@ -38,16 +37,19 @@ static void put(const std::string& bytes) {
   while (left > 0) {
     ssize_t n = ::write(STDOUT_FILENO, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a caller that stopped reading loses the report, nothing more
+    if (n <= 0) return;
     p += n;
     left -= static_cast<size_t>(n);
   }
 }
 
 void finish(bool ok, const std::string& error, const std::string& message) {
-  put(report(ok, error, message));
+  throw Finished{report(ok, error, message)};
+}
+
+void print(const std::string& report) {
+  put(report);
   put("\n");
-  std::exit(0);
 }
 
 }  // namespace clapper

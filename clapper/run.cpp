@@ -13,12 +13,9 @@
 
 namespace clapper {
 
-void start() {
-  state.steps.clear();
-  state.dump.clear();
-  state.times.clear();
-  state.began = platform::now();
-}
+namespace {
+
+// The phases of a run, in its order; each may end it through finish.
 
 void checkTrust() {
   state.trusted = platform::isTrusted(true);
@@ -41,6 +38,7 @@ void locatePremiere() {
   log("premiere " + platform::bundleIdentifier(*premiere).value_or("") + " pid " + std::to_string(state.pid));
 }
 
+// Compiles syncTitle, finds the Synchronize item and takes the snapshot of windows.
 Element lookupSync() {
   state.syncTitle = compile(syncPattern);
   Element syncItem = findSync();
@@ -49,6 +47,7 @@ Element lookupSync() {
   return syncItem;
 }
 
+// Reads the options; returns whether the run is deselect-only.
 bool readOptions(const std::vector<std::string>& args) {
   state.sequence = args.empty() ? "" : args.front();
   bool deselect = false;
@@ -61,7 +60,7 @@ bool readOptions(const std::vector<std::string>& args) {
   return deselect;
 }
 
-void deselectOnly() {
+[[noreturn]] void deselectOnly() {
   Element item = shortcut(true);
   if (!item) finish(false, "select", "В менюто на Premiere няма Deselect All.");
   if (!ax::enabled(item)) focusTimeline();
@@ -181,11 +180,13 @@ void driveDialog() {
   if (!closed) finish(false, "timeout", "Прозорецът на Synchronize не се затвори.");
 }
 
-Outcome conclude() {
+// Waits for Premiere to settle, then reports the error alert, the windows
+// still open, or success after pressing Deselect All.
+[[noreturn]] void complete() {
   state.alertText = "";
   state.settled = ax::wait(settleWait, settleCheck);
   if (state.busy > 0) log("busy " + std::to_string(state.busy));
-  if (!state.alertText.empty()) return {false, "failed", state.alertText};
+  if (!state.alertText.empty()) finish(false, "failed", state.alertText);
   if (!state.settled) {
     for (const Element& window : ax::windows(state.app)) {
       if (!isNew(window)) continue;
@@ -198,30 +199,31 @@ Outcome conclude() {
       const bool blocks = blocking(window);
       log("still open: " + role + "/" + subrole + " \"" + title + "\" blocking=" + (blocks ? "true" : "false"));
     }
-    return {false, "timeout", "Premiere още синхронизира."};
+    finish(false, "timeout", "Premiere още синхронизира.");
   }
   if (Element item = shortcut(true)) {
     log("deselect " + ax::title(item));
     ax::press(item);
   }
-  return {true, "", ""};
+  finish(true);
 }
 
-void complete() {
-  const Outcome outcome = conclude();
-  finish(outcome.ok, outcome.error, outcome.message);
-}
+}  // namespace
 
-void run(const std::vector<std::string>& args) {
-  start();
-  checkTrust();
-  locatePremiere();
-  Element syncItem = lookupSync();
-  if (readOptions(args)) deselectOnly();
-  if (state.selectAll) selectAllFirst();
-  openDialog(syncItem);
-  driveDialog();
-  complete();
+std::string run(const std::vector<std::string>& args) {
+  try {
+    start();
+    checkTrust();
+    locatePremiere();
+    Element syncItem = lookupSync();
+    if (readOptions(args)) deselectOnly();
+    if (state.selectAll) selectAllFirst();
+    openDialog(syncItem);
+    driveDialog();
+    complete();
+  } catch (Finished& finished) {
+    return std::move(finished.report);
+  }
 }
 
 }  // namespace clapper

@@ -33,7 +33,7 @@ TEST_P(Scenario, RunsAsExpected) {
   clapper::testing::Child child;
   child.args = expect.value("args", std::vector<std::string>{});
   child.env = {{"CLAPPER_SCENARIO", path}};
-  const clapper::testing::Outcome outcome = clapper::testing::runClapper(child);
+  const clapper::testing::ChildResult outcome = clapper::testing::runClapper(child);
 
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");

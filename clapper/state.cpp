@@ -4,4 +4,9 @@ namespace clapper {
 
 RunState state;
 
+void start() {
+  state = RunState{};
+  state.began = platform::now();
+}
+
 }  // namespace clapper

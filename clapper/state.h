@@ -39,4 +39,7 @@ struct RunState {
 
 extern RunState state;
 
+// The first phase of every run: a fresh state whose elapsed times count from now.
+void start();
+
 }  // namespace clapper

@@ -12,10 +12,10 @@ namespace clapper::testing {
 // Loads Premiere (testPid) with the given ui and rules, and sets up the state
 // that the phases before navigation leave behind.
 inline void premiere(const std::string& ui, const std::string& rules = "[]") {
-  state = RunState{};
-  state.app = ax::testing::desktop(ui, rules);
+  Element app = ax::testing::desktop(ui, rules);
+  start();
+  state.app = app;
   state.pid = ax::testing::testPid;
-  state.began = platform::now();
   state.syncTitle = compile(syncPattern);
 }
 

@@ -13,7 +13,7 @@
 
 namespace clapper::testing {
 
-Outcome runClapper(const Child& child) {
+ChildResult runClapper(const Child& child) {
   char dir[] = "/tmp/clapper-test-XXXXXX";
   if (!mkdtemp(dir)) return {};
   const std::string base = dir;
@@ -59,7 +59,7 @@ Outcome runClapper(const Child& child) {
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return {};
   }
-  Outcome outcome;
+  ChildResult outcome;
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.out = test::readFile(out).value_or("");
   outcome.err = test::readFile(err).value_or("");

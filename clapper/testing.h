@@ -7,7 +7,7 @@
 
 namespace clapper::testing {
 
-struct Outcome {
+struct ChildResult {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string out;
   std::string err;
@@ -22,6 +22,6 @@ struct Child {
   long memoryLimit = 0;       // bytes of address space, where the system enforces it; 0: no limit
 };
 
-Outcome runClapper(const Child& child);
+ChildResult runClapper(const Child& child);
 
 }  // namespace clapper::testing

@@ -1,5 +1,5 @@
 // Test support: generated plausible desktops for the property tests. A
-// Desktop is a small model of Premiere in one of its languages (menus, the
+// PremiereModel is a small model of Premiere in one of its languages (menus, the
 // Synchronize dialog, progress windows and alerts opened by rules, latency,
 // hangs, a window list that cannot be read for a while, a dialog that
 // vanishes); scenario() writes it as a scenario file, with its arguments as
@@ -48,7 +48,7 @@ enum class Kind {
   steady,  // no rule that depends on time: no delays, no at rules, hangs or failing reads
 };
 
-struct Desktop {
+struct PremiereModel {
   int language = 0;
   bool trusted = true;
   bool premiere = true;
@@ -81,7 +81,7 @@ struct Desktop {
 };
 
 // The text that clapper must report for the alert: its static texts joined.
-inline std::string alertText(const Desktop& d) {
+inline std::string alertText(const PremiereModel& d) {
   const std::string failure = languages()[static_cast<size_t>(d.language)].failure;
   return d.leadingText ? "Adobe Premiere Pro " + failure : failure;
 }
@@ -90,7 +90,7 @@ inline nlohmann::ordered_json item(const std::string& title) {
   return {{"AXRole", "AXMenuItem"}, {"AXTitle", title}, {"AXEnabled", true}};
 }
 
-inline nlohmann::ordered_json menu(const std::string& title, nlohmann::ordered_json items) {
+inline nlohmann::ordered_json menuBarItem(const std::string& title, nlohmann::ordered_json items) {
   return {{"AXRole", "AXMenuBarItem"},
           {"AXTitle", title},
           {"AXChildren", {{{"AXRole", "AXMenu"}, {"AXChildren", std::move(items)}}}}};
@@ -105,7 +105,7 @@ inline nlohmann::ordered_json rule(nlohmann::ordered_json on, nlohmann::ordered_
   return r;
 }
 
-inline std::string scenario(const Desktop& d) {
+inline std::string scenario(const PremiereModel& d) {
   using json = nlohmann::ordered_json;
   const Language& lang = languages()[static_cast<size_t>(d.language)];
   const std::string sequence = d.args.empty() || d.args.front().starts_with("--") ? "Sequence 01" : d.args.front();
@@ -150,8 +150,8 @@ inline std::string scenario(const Desktop& d) {
 
   json bar = {{"AXRole", "AXMenuBar"},
               {"AXChildren",
-               {menu("Edit", edit), menu(lang.clipMenu, {item("Speed/Duration..."), sync}),
-                menu(lang.windowMenu, {item("Workspaces"), timelines})}}};
+               {menuBarItem("Edit", edit), menuBarItem(lang.clipMenu, {item("Speed/Duration..."), sync}),
+                menuBarItem(lang.windowMenu, {item("Workspaces"), timelines})}}};
   json ui = {{"AXRole", "AXApplication"},
              {"AXTitle", "Adobe Premiere Pro 2025"},
              {"AXWindows",
@@ -242,7 +242,7 @@ inline std::string scenario(const Desktop& d) {
   return top.dump();
 }
 
-inline void showValue(const Desktop& d, std::ostream& os) { os << scenario(d); }
+inline void showValue(const PremiereModel& d, std::ostream& os) { os << scenario(d); }
 
 // A whole number in [from, to), spread evenly over the range in every case
 // (rapidcheck's own ranges grow with the case number).
@@ -271,10 +271,10 @@ inline rc::Gen<double> latencies() {
                         rc::gen::map(uniform(1, 10001), [](int us) { return us / 1e6; }));
 }
 
-inline rc::Gen<Desktop> desktops(Kind kind) {
+inline rc::Gen<PremiereModel> models(Kind kind) {
   return rc::gen::exec([kind] {
     using namespace rc;
-    Desktop d;
+    PremiereModel d;
     const bool any = kind == Kind::any, timed = kind != Kind::steady;
     d.language = *uniform(0, static_cast<int>(languages().size()));
     d.otherApps = *uniform(0, 3);

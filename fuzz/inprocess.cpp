@@ -1,92 +1,15 @@
 #include "fuzz/inprocess.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <stdexcept>
 
 #include "clapper/run.h"
-#include "clapper/state.h"
 #include "platform/sim/sim.h"
-
-namespace {
-
-// Where an exit from inside a run goes back to. A throw from exit cannot pass
-// the frame that calls it, which the compiler knows cannot throw, so the run's
-// frames are left with longjmp instead: they hold only memory (elements are
-// shared handles on the simulated desktop), which the leak check is told to
-// ignore, and RunState is made anew for every run. The language leaves a
-// longjmp past destructors undefined; GCC and Clang skip them, which is all
-// this relies on, and only in test equipment.
-std::jmp_buf back;
-bool inRun = false;
-int exitStatus = -1;
-
-}  // namespace
-
-extern "C" {
-
-[[noreturn]] void __real_exit(int status);
-
-// Every call of exit in the program arrives here. Only an exit from inside a
-// run returns to where the run began; any other exit is the real one.
-[[noreturn]] void __wrap_exit(int status) {
-  if (!inRun) __real_exit(status);
-  inRun = false;
-  exitStatus = status;
-  std::longjmp(back, 1);
-}
-
-// LeakSanitizer's switches, where a sanitizer runtime is linked in.
-void __lsan_disable() __attribute__((weak));
-void __lsan_enable() __attribute__((weak));
-
-}  // extern "C"
 
 namespace clapper::testing {
 
 namespace {
-
-// Standard output, redirected into an anonymous file for the time of a run.
-class Capture {
- public:
-  Capture() {
-    std::fflush(stdout);
-    file_ = memfd_create("clapper-report", 0);
-    saved_ = dup(STDOUT_FILENO);
-    if (file_ < 0 || saved_ < 0 || dup2(file_, STDOUT_FILENO) < 0) throw std::runtime_error("cannot capture stdout");
-  }
-  Capture(const Capture&) = delete;
-  Capture& operator=(const Capture&) = delete;
-  ~Capture() {
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    close(file_);
-  }
-  std::string text() {
-    std::fflush(stdout);
-    std::string all;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-      const ssize_t n = pread(file_, buffer, sizeof buffer, at);
-      if (n <= 0) break;
-      all.append(buffer, static_cast<size_t>(n));
-      at += n;
-    }
-    return all;
-  }
-
- private:
-  int file_ = -1;
-  int saved_ = -1;
-};
 
 // The failure codes and their messages; "failed" carries Premiere's own text.
 const std::map<std::string, std::set<std::string>> failures = {
@@ -101,35 +24,24 @@ const std::map<std::string, std::set<std::string>> failures = {
     {"failed", {}},
 };
 
-// Nothing here has a destructor, for longjmp to come back to.
-void runToExit(const std::vector<std::string>& args) {
-  exitStatus = -1;
-  if (__lsan_disable) __lsan_disable();
-  if (setjmp(back) == 0) {
-    inRun = true;
-    run(args);
-  }
-  if (__lsan_enable) __lsan_enable();
-}
-
 }  // namespace
 
-InProcess runInProcess(const std::string& scenario, const std::vector<std::string>& args) {
+InProcess runInProcess(const std::string& scenario, const std::vector<std::string>& args,
+                       const std::string& actionsFile) {
   InProcess result;
-  // The actions file belongs to a real process; here the lines are read from the desktop.
-  unsetenv("CLAPPER_ACTIONS");
+  // Never the file that CLAPPER_ACTIONS may name for this process.
+  platform::sim::setActionsFile("");
   try {
     platform::sim::load(scenario, "<input>");
   } catch (const platform::sim::LoadError& e) {
     result.loadError = e.what();
     return result;
   }
-  state = RunState{};
-  Capture capture;
-  runToExit(args);
-  result.status = exitStatus;
-  result.out = capture.text();
+  platform::sim::setActionsFile(actionsFile);
+  result.report = run(args);
   result.actions = platform::sim::actions();
+  // The run is over: the file gets its stats line.
+  platform::sim::setActionsFile("");
   return result;
 }
 
@@ -137,12 +49,10 @@ std::string brokenPromise(const InProcess& run) {
   if (!run.loadError.empty()) {
     return run.loadError.find('\n') == std::string::npos ? "" : "a load error of more than one line";
   }
-  if (run.status != 0) return "exit status " + std::to_string(run.status);
-  if (run.out.empty() || run.out.back() != '\n') return "the report does not end with a line feed";
-  if (run.out.find('\n') != run.out.size() - 1) return "more than one line on standard output";
+  if (run.report.find('\n') != std::string::npos) return "a report of more than one line";
   nlohmann::json report;
   try {
-    report = nlohmann::json::parse(run.out);
+    report = nlohmann::json::parse(run.report);
   } catch (const nlohmann::json::exception& e) {
     return std::string("the report is not JSON: ") + e.what();
   }

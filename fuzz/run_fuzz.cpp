@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const clapper::testing::InProcess run = clapper::testing::runInProcess(scenario, args);
   const std::string broken = clapper::testing::brokenPromise(run);
   if (!broken.empty()) {
-    std::fprintf(stderr, "broken promise: %s\nload error: %s\nstatus %d, output:\n%s\n", broken.c_str(),
-                 run.loadError.c_str(), run.status, run.out.c_str());
+    std::fprintf(stderr, "broken promise: %s\nload error: %s\nreport:\n%s\n", broken.c_str(), run.loadError.c_str(),
+                 run.report.c_str());
     std::abort();
   }
   return 0;

@@ -12,18 +12,18 @@
 
 namespace {
 
-using clapper::testing::Desktop;
-using clapper::testing::desktops;
 using clapper::testing::InProcess;
 using clapper::testing::Kind;
+using clapper::testing::models;
+using clapper::testing::PremiereModel;
 using clapper::testing::runInProcess;
 using nlohmann::json;
 
-InProcess run(const Desktop& d) {
+InProcess run(const PremiereModel& d) {
   InProcess result = runInProcess(clapper::testing::scenario(d), d.args);
   RC_ASSERT(result.loadError == "");
   const std::string broken = clapper::testing::brokenPromise(result);
-  if (!broken.empty()) RC_FAIL(broken + "; output: " + result.out);
+  if (!broken.empty()) RC_FAIL(broken + "; output: " + result.report);
   return result;
 }
 
@@ -38,7 +38,7 @@ bool has(const std::vector<std::string>& args, const std::string& flag) {
 }
 
 RC_GTEST_PROP(Runs, GiveOneReport, ()) {
-  const json report = json::parse(run(*desktops(Kind::any)).out);
+  const json report = json::parse(run(*models(Kind::any)).report);
   // The spread of outcomes, printed with the result: every code should show.
   RC_TAG(report["error"].get<std::string>());
 }
@@ -46,12 +46,12 @@ RC_GTEST_PROP(Runs, GiveOneReport, ()) {
 // Each desktop at its own latency and at two more: whether a check sees the
 // alert depends on when its reads fall, so every latency is a new trial.
 RC_GTEST_PROP(Runs, EndingInAnErrorAlertFailWithItsTextAtAnyLatency, ()) {
-  Desktop d = *desktops(Kind::alert);
+  PremiereModel d = *models(Kind::alert);
   std::vector<double> sweep = *rc::gen::container<std::vector<double>>(2, clapper::testing::latencies());
   sweep.insert(sweep.begin(), d.latency);
   for (const double latency : sweep) {
     d.latency = latency;
-    const json report = json::parse(run(d).out);
+    const json report = json::parse(run(d).report);
     if (report["error"] != "failed" || report["message"] != clapper::testing::alertText(d)) {
       RC_FAIL("at latency " + std::to_string(latency) + ": " + report.dump() +
               "\nscenario: " + clapper::testing::scenario(d));
@@ -60,7 +60,7 @@ RC_GTEST_PROP(Runs, EndingInAnErrorAlertFailWithItsTextAtAnyLatency, ()) {
 }
 
 RC_GTEST_PROP(Runs, DeselectingOnlyNeverPressSynchronize, ()) {
-  const Desktop d = *rc::gen::map(desktops(Kind::any), [](Desktop g) {
+  const PremiereModel d = *rc::gen::map(models(Kind::any), [](PremiereModel g) {
     if (!has(g.args, "--deselect-only")) g.args.push_back("--deselect-only");
     return g;
   });
@@ -68,7 +68,7 @@ RC_GTEST_PROP(Runs, DeselectingOnlyNeverPressSynchronize, ()) {
 }
 
 RC_GTEST_PROP(Runs, WithoutSelectAllNeverPressSelectAll, ()) {
-  const Desktop d = *rc::gen::map(desktops(Kind::any), [](Desktop g) {
+  const PremiereModel d = *rc::gen::map(models(Kind::any), [](PremiereModel g) {
     g.args.erase(std::remove(g.args.begin(), g.args.end(), "--select-all"), g.args.end());
     return g;
   });
@@ -79,14 +79,14 @@ RC_GTEST_PROP(Runs, WithoutSelectAllNeverPressSelectAll, ()) {
 // desktop, so a latency that keeps every wait inside its deadline changes
 // nothing of the outcome.
 RC_GTEST_PROP(Runs, WithoutTimedRulesEndAlikeAtZeroAndSmallLatency, ()) {
-  const Desktop slow = *rc::gen::exec([] {
-    Desktop g = *desktops(Kind::steady);
+  const PremiereModel slow = *rc::gen::exec([] {
+    PremiereModel g = *models(Kind::steady);
     g.latency = *rc::gen::element(0.000001, 0.00001, 0.0001);
     return g;
   });
-  Desktop still = slow;
+  PremiereModel still = slow;
   still.latency = 0;
-  const json a = json::parse(run(still).out), b = json::parse(run(slow).out);
+  const json a = json::parse(run(still).report), b = json::parse(run(slow).report);
   RC_TAG(a["error"].get<std::string>());
   RC_ASSERT(a["ok"] == b["ok"]);
   RC_ASSERT(a["error"] == b["error"]);
