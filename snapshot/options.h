@@ -10,8 +10,9 @@
 
 namespace snapshot {
 
-// The largest --depth: deeper trees would nest past what the scenario
-// loader reads.
+// The largest --depth. Each level nests two in the file (a children array
+// and the element in it), so the deepest capture, about 400 levels, stays
+// well within the 1000 that the scenario loader takes (platform/sim/scenario.cpp).
 constexpr int maxDepth = 200;
 
 struct Options {
