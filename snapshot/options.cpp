@@ -31,7 +31,8 @@ std::optional<double> seconds(const std::string& text, double hi) {
 std::string usage() {
   return "usage: snapshot [--bundle PREFIX] [--pid N] [--depth N] [--elements N] [--timeout SECONDS]\n"
          "                [--watch SECONDS] [--redact] > capture.json\n"
-         "Writes the application's Accessibility tree as a scenario file to standard output.\n"
+         "Writes the application's Accessibility tree as a scenario file to standard output\n"
+         "(the format: docs/scenario-files.md in the source tree).\n"
          "  --bundle PREFIX    the first application whose bundle identifier begins with PREFIX\n"
          "                     (default com.adobe.PremierePro)\n"
          "  --pid N            the application with process id N\n"
