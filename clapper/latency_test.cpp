@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "clapper/testing.h"
@@ -46,33 +47,51 @@ std::vector<std::string> sweptFiles() {
   return files;
 }
 
-class Latency : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(Latency, DoesNotChangeTheOutcome) {
-  json scenario = read(GetParam());
-  const json& expect = scenario["expect"];
-  const json& want = expect["report"];
-  ASSERT_TRUE(want.contains("ok") && want.contains("error")) << GetParam();
-  const std::vector<std::string> args = expect.value("args", std::vector<std::string>{});
-  const fs::path file = fs::path(::testing::TempDir()) /
-                        ("latency-" + std::to_string(getpid()) + "-" + fs::path(GetParam()).filename().string());
-
+// Runs the scenario at every latency step; what `check` finds wrong with a
+// run, when anything, is listed with the step.
+std::vector<std::string> sweep(const std::string& path,
+                               const std::function<std::string(const clapper::testing::Child&)>& check) {
+  json scenario = read(path);
+  const std::vector<std::string> args = scenario["expect"].value("args", std::vector<std::string>{});
+  const fs::path file =
+      fs::path(::testing::TempDir()) / ("latency-" + std::to_string(getpid()) + "-" + fs::path(path).filename().string());
   std::vector<std::string> wrong;
   for (int step = 1; step <= 100; ++step) {
     scenario["latency"] = step / 10000.0;
     std::ofstream(file) << scenario.dump();
-    const auto outcome = clapper::testing::runClapper({args, {{"CLAPPER_SCENARIO", file.string()}}});
+    const std::string problem = check({args, {{"CLAPPER_SCENARIO", file.string()}}});
+    if (!problem.empty()) wrong.push_back(std::to_string(step / 10) + "." + std::to_string(step % 10) + " ms: " + problem);
+  }
+  fs::remove(file);
+  return wrong;
+}
+
+class Latency : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Latency, DoesNotChangeTheOutcome) {
+  const json want = read(GetParam())["expect"]["report"];
+  ASSERT_TRUE(want.contains("ok") && want.contains("error")) << GetParam();
+  const auto wrong = sweep(GetParam(), [&](const clapper::testing::Child& child) {
+    const auto outcome = clapper::testing::runClapper(child);
     const json report = json::parse(outcome.out, nullptr, false);
     const bool same = outcome.status == 0 && !report.is_discarded() && report["ok"] == want["ok"] &&
                       report["error"] == want["error"] &&
                       (want["error"] != "failed" || report["message"] == want["message"]);
-    if (!same)
-      wrong.push_back(std::to_string(step / 10) + "." + std::to_string(step % 10) + " ms: " + outcome.out +
-                      outcome.err);
-  }
-  fs::remove(file);
+    return same ? std::string() : outcome.out + outcome.err;
+  });
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " latencies give another outcome, the first:\n" << wrong.front();
 }
+
+#ifdef CLAPPER_MAC_ON_SIM_BINARY
+// At every latency, platform/mac on the simulated desktop gives the
+// simulated build's run byte for byte.
+TEST_P(Latency, RunsTheSameOnMacCode) {
+  const auto wrong = sweep(GetParam(), [](const clapper::testing::Child& child) {
+    return clapper::testing::differenceOnMac(child, clapper::testing::runClapper(child));
+  });
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " latencies differ on the Mac code, the first:\n" << wrong.front();
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Files, Latency, ::testing::ValuesIn(sweptFiles()), test::scenarioName);
 

@@ -72,6 +72,19 @@ TEST_P(Scenario, RunsAsExpected) {
   }
 }
 
+#ifdef CLAPPER_MAC_ON_SIM_BINARY
+// platform/mac's own logic (conversions, ownership, error codes, timeouts,
+// keys, the clock) on the simulated desktop answers as the simulated build.
+TEST_P(Scenario, RunsTheSameOnMacCode) {
+  const std::string path = GetParam();
+  const json scenario = json::parse(test::readFile(path).value_or("{}"));
+  clapper::testing::Child child;
+  child.args = scenario.value("expect", json::object()).value("args", std::vector<std::string>{});
+  child.env = {{"CLAPPER_SCENARIO", path}};
+  EXPECT_EQ(clapper::testing::differenceOnMac(child, clapper::testing::runClapper(child)), "");
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Files, Scenario, ::testing::ValuesIn(scenarioFiles()), test::scenarioName);
 
 }  // namespace

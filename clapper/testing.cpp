@@ -17,7 +17,7 @@ ChildResult runClapper(const Child& child) {
   char dir[] = "/tmp/clapper-test-XXXXXX";
   if (!mkdtemp(dir)) return {};
   const std::string base = dir;
-  const std::string out = base + "/out", err = base + "/err", actions = base + "/actions";
+  const std::string out = base + "/out", err = base + "/err", actions = base + "/actions", live = base + "/live";
 
   int pipeFds[2] = {-1, -1};
   if (child.closedStdout) {
@@ -43,13 +43,14 @@ ChildResult runClapper(const Child& child) {
       setrlimit(RLIMIT_AS, &limit);
     }
     setenv("CLAPPER_ACTIONS", actions.c_str(), 1);
+    setenv("CLAPPER_LIVE_OBJECTS", live.c_str(), 1);
     unsetenv("CLAPPER_SCENARIO");
     for (const auto& [name, value] : child.env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(CLAPPER_BINARY));
+    argv.push_back(const_cast<char*>(child.program));
     for (const std::string& a : child.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(CLAPPER_BINARY, argv.data());
+    execv(child.program, argv.data());
     _exit(127);
   }
   if (child.closedStdout) {
@@ -65,9 +66,30 @@ ChildResult runClapper(const Child& child) {
   outcome.err = test::readFile(err).value_or("");
   std::istringstream lines(test::readFile(actions).value_or(""));
   for (std::string line; std::getline(lines, line);) outcome.actions.push_back(line);
-  for (const std::string& f : {out, err, actions}) unlink(f.c_str());
+  if (const auto count = test::readFile(live)) outcome.liveObjects = std::atol(count->c_str());
+  for (const std::string& f : {out, err, actions, live}) unlink(f.c_str());
   rmdir(dir);
   return outcome;
 }
+
+#ifdef CLAPPER_MAC_ON_SIM_BINARY
+std::string differenceOnMac(Child child, const Outcome& sim) {
+  child.program = CLAPPER_MAC_ON_SIM_BINARY;
+  const Outcome mac = runClapper(child);
+  const auto lines = [](const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& line : list) text += "\n  " + line;
+    return text;
+  };
+  std::ostringstream difference;
+  if (mac.status != sim.status) difference << "status " << mac.status << " instead of " << sim.status << "\n";
+  if (mac.out != sim.out) difference << "output\n  " << mac.out << "instead of\n  " << sim.out;
+  if (mac.err != sim.err) difference << "standard error\n  " << mac.err << "instead of\n  " << sim.err;
+  if (mac.actions != sim.actions) difference << "actions" << lines(mac.actions) << "\ninstead of" << lines(sim.actions) << "\n";
+  if (mac.liveObjects != 0)
+    difference << "Core Foundation objects alive at the end: " << mac.liveObjects << " (-1: none written)\n";
+  return difference.str();
+}
+#endif
 
 }  // namespace clapper::testing

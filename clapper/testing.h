@@ -12,6 +12,7 @@ struct ChildResult {
   std::string out;
   std::string err;
   std::vector<std::string> actions;  // CLAPPER_ACTIONS lines, stats line included
+  long liveObjects = -1;             // CLAPPER_LIVE_OBJECTS, written by clapper-mac-on-sim only
 };
 
 struct Child {
@@ -20,8 +21,17 @@ struct Child {
   bool closedStdout = false;  // standard output is a pipe nobody reads
   bool noStdout = false;      // descriptor 1 is not open at all
   long memoryLimit = 0;       // bytes of address space, where the system enforces it; 0: no limit
+  const char* program = CLAPPER_BINARY;
 };
 
 ChildResult runClapper(const Child& child);
+
+#ifdef CLAPPER_MAC_ON_SIM_BINARY
+// The child run again on clapper-mac-on-sim (platform/mac on the simulated
+// desktop): "" when it gives sim's status, output, standard error and action
+// lines byte for byte and ends with no Core Foundation object alive, else
+// what differs. sim is the child's outcome on the simulated build.
+std::string differenceOnMac(Child child, const Outcome& sim);
+#endif
 
 }  // namespace clapper::testing

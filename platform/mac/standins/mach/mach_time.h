@@ -1,7 +1,8 @@
 // Stand-in for <mach/mach_time.h>, for the syntax and type check on Linux.
-// Written from Apple's documentation (developer.apple.com/documentation/kernel
-// and /driverkit: mach_absolute_time, mach_timebase_info, mach_wait_until) with
-// the documented signatures; it declares only.
+// Written from Apple's documentation (developer.apple.com/documentation/driverkit:
+// mach_absolute_time, mach_timebase_info_data_t) and the SDK's declaration of
+// mach_wait_until; it declares only. Off Apple, the tests run against the
+// implementation beside it (clock.cpp), on the simulated desktop's clock.
 #pragma once
 
 #include <mach/kern_return.h>
