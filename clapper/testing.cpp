@@ -73,8 +73,8 @@ ChildResult runClapper(const Child& child) {
 }
 
 #ifdef CLAPPER_MAC_ON_SIM_BINARY
-std::string differenceOnMac(Child child, const Outcome& sim) {
-  child.program = CLAPPER_MAC_ON_SIM_BINARY;
+std::string differenceOnMac(Child child, const Outcome& sim, const char* program) {
+  child.program = program;
   const Outcome mac = runClapper(child);
   const auto lines = [](const std::vector<std::string>& list) {
     std::string text;

@@ -27,11 +27,11 @@ struct Child {
 ChildResult runClapper(const Child& child);
 
 #ifdef CLAPPER_MAC_ON_SIM_BINARY
-// The child run again on clapper-mac-on-sim (platform/mac on the simulated
-// desktop): "" when it gives sim's status, output, standard error and action
-// lines byte for byte and ends with no Core Foundation object alive, else
-// what differs. sim is the child's outcome on the simulated build.
-std::string differenceOnMac(Child child, const Outcome& sim);
+// The child run again as `mac`, the program built on platform/mac and the
+// simulated desktop: "" when it gives sim's status, output, standard error
+// and action lines byte for byte and ends with no Core Foundation object
+// alive, else what differs. sim is the child's outcome on the simulated build.
+std::string differenceOnMac(Child child, const Outcome& sim, const char* mac = CLAPPER_MAC_ON_SIM_BINARY);
 #endif
 
 }  // namespace clapper::testing

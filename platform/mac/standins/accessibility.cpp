@@ -142,6 +142,7 @@ AXUIElementRef AXUIElementCreateApplication(pid_t pid) {
 }
 
 // developer.apple.com/documentation/applicationservices/axuielementsetmessagingtimeout(_:_:)
+// choices.h: default-timeout, timeout-reaches-children.
 AXError AXUIElementSetMessagingTimeout(AXUIElementRef element, float timeoutInSeconds) {
   return static_cast<AXError>(sim::setTimeout(handleOf(element), timeoutInSeconds));
 }
@@ -168,6 +169,7 @@ AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef* names) {
 }
 
 // developer.apple.com/documentation/applicationservices/axuielementperformaction(_:_:)
+// choices.h: modal-press, press-disabled.
 AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action) {
   if (!isString(action)) return kAXErrorIllegalArgument;
   return static_cast<AXError>(sim::perform(handleOf(element), text(action)));
