@@ -86,8 +86,10 @@ TEST_P(Latency, DoesNotChangeTheOutcome) {
 // At every latency, platform/mac on the simulated desktop gives the
 // simulated build's run byte for byte.
 TEST_P(Latency, RunsTheSameOnMacCode) {
-  const auto wrong = sweep(GetParam(), [](const clapper::testing::Child& child) {
-    return clapper::testing::differenceOnMac(child, clapper::testing::runClapper(child));
+  const auto wrong = sweep(GetParam(), [](clapper::testing::Child child) {
+    const clapper::testing::Outcome sim = clapper::testing::runClapper(child);
+    child.program = CLAPPER_MAC_ON_SIM_BINARY;
+    return clapper::testing::macDifference(clapper::testing::runClapper(child), sim);
   });
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " latencies differ on the Mac code, the first:\n" << wrong.front();
 }

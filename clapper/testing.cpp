@@ -72,10 +72,7 @@ ChildResult runClapper(const Child& child) {
   return outcome;
 }
 
-#ifdef CLAPPER_MAC_ON_SIM_BINARY
-std::string differenceOnMac(Child child, const Outcome& sim, const char* program) {
-  child.program = program;
-  const Outcome mac = runClapper(child);
+std::string macDifference(const Outcome& mac, const Outcome& sim) {
   const auto lines = [](const std::vector<std::string>& list) {
     std::string text;
     for (const std::string& line : list) text += "\n  " + line;
@@ -90,6 +87,5 @@ std::string differenceOnMac(Child child, const Outcome& sim, const char* program
     difference << "Core Foundation objects alive at the end: " << mac.liveObjects << " (-1: none written)\n";
   return difference.str();
 }
-#endif
 
 }  // namespace clapper::testing

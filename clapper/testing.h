@@ -26,12 +26,10 @@ struct Child {
 
 ChildResult runClapper(const Child& child);
 
-#ifdef CLAPPER_MAC_ON_SIM_BINARY
-// The child run again as `mac`, the program built on platform/mac and the
-// simulated desktop: "" when it gives sim's status, output, standard error
-// and action lines byte for byte and ends with no Core Foundation object
-// alive, else what differs. sim is the child's outcome on the simulated build.
-std::string differenceOnMac(Child child, const Outcome& sim, const char* mac = CLAPPER_MAC_ON_SIM_BINARY);
-#endif
+// What differs between a run on a build of platform/mac on the simulated
+// desktop (clapper-mac-on-sim, snapshot-mac-on-sim) and the same run on the
+// simulated build: status, output, standard error or action lines, byte for
+// byte, or Core Foundation objects left alive at its end; "" for nothing.
+std::string macDifference(const Outcome& mac, const Outcome& sim);
 
 }  // namespace clapper::testing
