@@ -87,7 +87,7 @@ TEST_P(Latency, DoesNotChangeTheOutcome) {
 // simulated build's run byte for byte.
 TEST_P(Latency, RunsTheSameOnMacCode) {
   const auto wrong = sweep(GetParam(), [](clapper::testing::Child child) {
-    const clapper::testing::Outcome sim = clapper::testing::runClapper(child);
+    const clapper::testing::ChildResult sim = clapper::testing::runClapper(child);
     child.program = CLAPPER_MAC_ON_SIM_BINARY;
     return clapper::testing::macDifference(clapper::testing::runClapper(child), sim);
   });

@@ -81,7 +81,7 @@ TEST_P(Scenario, RunsTheSameOnMacCode) {
   clapper::testing::Child child;
   child.args = scenario.value("expect", json::object()).value("args", std::vector<std::string>{});
   child.env = {{"CLAPPER_SCENARIO", path}};
-  const clapper::testing::Outcome sim = clapper::testing::runClapper(child);
+  const clapper::testing::ChildResult sim = clapper::testing::runClapper(child);
   child.program = CLAPPER_MAC_ON_SIM_BINARY;
   EXPECT_EQ(clapper::testing::macDifference(clapper::testing::runClapper(child), sim), "");
 }

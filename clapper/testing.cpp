@@ -72,7 +72,7 @@ ChildResult runClapper(const Child& child) {
   return outcome;
 }
 
-std::string macDifference(const Outcome& mac, const Outcome& sim) {
+std::string macDifference(const ChildResult& mac, const ChildResult& sim) {
   const auto lines = [](const std::vector<std::string>& list) {
     std::string text;
     for (const std::string& line : list) text += "\n  " + line;

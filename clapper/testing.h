@@ -30,6 +30,6 @@ ChildResult runClapper(const Child& child);
 // desktop (clapper-mac-on-sim, snapshot-mac-on-sim) and the same run on the
 // simulated build: status, output, standard error or action lines, byte for
 // byte, or Core Foundation objects left alive at its end; "" for nothing.
-std::string macDifference(const Outcome& mac, const Outcome& sim);
+std::string macDifference(const ChildResult& mac, const ChildResult& sim);
 
 }  // namespace clapper::testing

@@ -32,9 +32,9 @@ TEST(MacOnSim, CapturesAsTheSimulatedBuild) {
     child.program = SNAPSHOT_BINARY;
     child.args = c.args;
     child.env = {{"CLAPPER_SCENARIO", std::string(SCENARIO_DIR) + "/" + c.scenario + ".json"}};
-    clapper::testing::Outcome sim = clapper::testing::runClapper(child);
+    clapper::testing::ChildResult sim = clapper::testing::runClapper(child);
     child.program = SNAPSHOT_MAC_ON_SIM_BINARY;
-    clapper::testing::Outcome mac = clapper::testing::runClapper(child);
+    clapper::testing::ChildResult mac = clapper::testing::runClapper(child);
     // The one thing a capture takes from the wall clock: when it was made.
     for (std::string* out : {&sim.out, &mac.out}) *out = std::regex_replace(*out, when, "TIME");
     EXPECT_NE(sim.out, "") << c.scenario;
