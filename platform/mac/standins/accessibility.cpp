@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/mac/standins/runtime.h"
 #include "platform/sim/calls.h"

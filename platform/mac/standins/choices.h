@@ -29,7 +29,9 @@ namespace standins {
 // opens is the scenario's to play.
 //
 // press-disabled: AXPress on an element whose AXEnabled is false is
-// performed like any other: success when the element lists the action.
+// performed like any other: success when the element lists the action, and
+// its press rules fire; a scenario in which a disabled item does nothing
+// says so in the rules' `if`.
 //
 // bundle-id-direct: a running application's bundle identifier is the one
 // the workspace lists it with (the scenario's `bundle`), or none.
