@@ -1,4 +1,5 @@
-// Test support: runs the built clapper as a child process.
+// Test support: runs the built clapper (or another of the programs) as a
+// child process.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@ struct ChildResult {
   std::string out;
   std::string err;
   std::vector<std::string> actions;  // CLAPPER_ACTIONS lines, stats line included
-  long liveObjects = -1;             // CLAPPER_LIVE_OBJECTS, written by clapper-mac-on-sim only
+  long liveObjects = -1;             // CLAPPER_LIVE_OBJECTS: written only by the builds on platform/mac
 };
 
 struct Child {
@@ -21,7 +22,7 @@ struct Child {
   bool closedStdout = false;  // standard output is a pipe nobody reads
   bool noStdout = false;      // descriptor 1 is not open at all
   long memoryLimit = 0;       // bytes of address space, where the system enforces it; 0: no limit
-  const char* program = CLAPPER_BINARY;
+  const char* program = CLAPPER_BINARY;  // clapper on the simulated desktop, unless another is named
 };
 
 ChildResult runClapper(const Child& child);
