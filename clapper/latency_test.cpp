@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clapper/testing.h"
+#include "testing/read_file.h"
 #include "testing/scenario_files.h"
 
 namespace {
@@ -30,15 +31,12 @@ const char* const successes[] = {"default",
                                  "ok-stall-select-all",
                                  "ok-stall-without-select-all"};
 
-json read(const fs::path& path) {
-  std::ifstream in(path);
-  return json::parse(in);
-}
+json parsed(const std::string& path) { return json::parse(test::readFile(path).value()); }
 
 std::vector<std::string> sweptFiles() {
   std::vector<std::string> files;
   for (const std::string& file : test::scenarioFiles(SCENARIO_DIR)) {
-    const json scenario = read(file);
+    const json scenario = parsed(file);
     const json report = scenario.value("expect", json::object()).value("report", json::object());
     if (report.value("error", "") == "failed") files.push_back(file);
   }
@@ -51,7 +49,7 @@ std::vector<std::string> sweptFiles() {
 // run, when anything, is listed with the step.
 std::vector<std::string> sweep(const std::string& path,
                                const std::function<std::string(const clapper::testing::Child&)>& check) {
-  json scenario = read(path);
+  json scenario = parsed(path);
   const std::vector<std::string> args = scenario["expect"].value("args", std::vector<std::string>{});
   const fs::path file =
       fs::path(::testing::TempDir()) / ("latency-" + std::to_string(getpid()) + "-" + fs::path(path).filename().string());
@@ -69,7 +67,7 @@ std::vector<std::string> sweep(const std::string& path,
 class Latency : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Latency, DoesNotChangeTheOutcome) {
-  const json want = read(GetParam())["expect"]["report"];
+  const json want = parsed(GetParam())["expect"]["report"];
   ASSERT_TRUE(want.contains("ok") && want.contains("error")) << GetParam();
   const auto wrong = sweep(GetParam(), [&](const clapper::testing::Child& child) {
     const auto outcome = clapper::testing::runClapper(child);

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <sstream>
 
 #include "testing/read_file.h"
 
@@ -64,8 +63,7 @@ ChildResult runClapper(const Child& child) {
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.out = test::readFile(out).value_or("");
   outcome.err = test::readFile(err).value_or("");
-  std::istringstream lines(test::readFile(actions).value_or(""));
-  for (std::string line; std::getline(lines, line);) outcome.actions.push_back(line);
+  outcome.actions = test::readLines(actions);
   if (const auto count = test::readFile(live)) outcome.liveObjects = std::atol(count->c_str());
   for (const std::string& f : {out, err, actions, live}) unlink(f.c_str());
   rmdir(dir);

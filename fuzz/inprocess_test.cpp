@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "clapper/testing.h"
 #include "testing/read_file.h"
@@ -16,13 +15,6 @@ namespace {
 using clapper::testing::brokenPromise;
 using clapper::testing::InProcess;
 using clapper::testing::runInProcess;
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> all;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) all.push_back(line);
-  return all;
-}
 
 class SameAsTheProgram : public ::testing::TestWithParam<const char*> {};
 
@@ -40,7 +32,7 @@ TEST_P(SameAsTheProgram, ReportActionsAndStats) {
     const InProcess run = runInProcess(text, args, actionsFile);
     EXPECT_EQ(run.loadError, "");
     EXPECT_EQ(run.report + "\n", child.out);
-    EXPECT_EQ(lines(test::readFile(actionsFile).value_or("")), child.actions) << "the stats line included";
+    EXPECT_EQ(test::readLines(actionsFile), child.actions) << "the stats line included";
     ASSERT_FALSE(child.actions.empty());
     EXPECT_EQ(run.actions, std::vector<std::string>(child.actions.begin(), child.actions.end() - 1));
     EXPECT_EQ(brokenPromise(run), "");
