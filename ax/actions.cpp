@@ -1,6 +1,5 @@
 #include "ax/actions.h"
 
-#include <cmath>
 #include <optional>
 
 namespace ax {
@@ -22,8 +21,8 @@ void key(std::int32_t pid, std::uint16_t code, bool shift) {
   post(pid, code, false, shift);
 }
 
-bool wait(double seconds, const std::function<bool()>& condition) {
-  const std::int64_t deadline = platform::later(platform::now(), std::llround(seconds * 1e6));
+bool wait(std::int64_t limit, const std::function<bool()>& condition) {
+  const std::int64_t deadline = platform::later(platform::now(), limit);
   while (platform::now() < deadline) {
     if (condition()) return true;
     platform::sleep(pollPause);

@@ -15,8 +15,9 @@ constexpr std::uint16_t returnKey = 36;
 constexpr std::uint16_t escapeKey = 53;
 constexpr std::uint16_t key3 = 20;
 
-constexpr std::int64_t keyPause = 30'000;    // microseconds after each key event
-constexpr std::int64_t pollPause = 100'000;  // microseconds between two tries
+// Times in microseconds, as the platform's clock counts them.
+constexpr std::int64_t keyPause = 30'000;    // after each key event
+constexpr std::int64_t pollPause = 100'000;  // between two tries
 
 // True when the press action was accepted, which does not prove it ran.
 bool press(const platform::Element& element);
@@ -25,8 +26,8 @@ bool press(const platform::Element& element);
 // the Shift flag. An event that cannot be created is skipped silently.
 void key(std::int32_t pid, std::uint16_t code, bool shift = false);
 
-// Tries the condition until it holds or the time is up, sleeping pollPause
+// Tries the condition until it holds or the limit is up, sleeping pollPause
 // after each false result, with one last try once the deadline has passed.
-bool wait(double seconds, const std::function<bool()>& condition);
+bool wait(std::int64_t limit, const std::function<bool()>& condition);
 
 }  // namespace ax

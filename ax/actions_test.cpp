@@ -44,7 +44,7 @@ TEST(Wait, AZeroLimitTriesOnceWithoutSleeping) {
 TEST(Wait, ATrueConditionReturnsAtOnce) {
   desktop(R"({"AXRole": "AXApplication"})");
   int tries = 0;
-  EXPECT_TRUE(wait(3, [&] { return ++tries, true; }));
+  EXPECT_TRUE(wait(3'000'000, [&] { return ++tries, true; }));
   EXPECT_EQ(tries, 1);
   EXPECT_EQ(platform::now(), 0);
 }
@@ -52,7 +52,7 @@ TEST(Wait, ATrueConditionReturnsAtOnce) {
 TEST(Wait, ThreeSecondsOfFalseTakeThirtyOneTries) {
   desktop(R"({"AXRole": "AXApplication"})");
   int tries = 0;
-  EXPECT_FALSE(wait(3, [&] { return ++tries, false; }));
+  EXPECT_FALSE(wait(3'000'000, [&] { return ++tries, false; }));
   EXPECT_EQ(tries, 31);
   EXPECT_EQ(platform::now(), 3'000'000);
 }
@@ -60,14 +60,14 @@ TEST(Wait, ThreeSecondsOfFalseTakeThirtyOneTries) {
 TEST(Wait, TheLastTryAfterTheDeadlineCounts) {
   desktop(R"({"AXRole": "AXApplication"})");
   int tries = 0;
-  EXPECT_TRUE(wait(0.25, [&] { return ++tries, platform::now() >= 250'000; }));
+  EXPECT_TRUE(wait(250'000, [&] { return ++tries, platform::now() >= 250'000; }));
   EXPECT_EQ(tries, 4);  // 0, 0.1, 0.2, then once more at 0.3
 }
 
 TEST(Wait, TimeSpentInTheConditionCountsAgainstTheDeadline) {
   desktop(R"({"AXRole": "AXApplication"})");
   int tries = 0;
-  EXPECT_FALSE(wait(1, [&] { return ++tries, platform::sleep(400'000), false; }));
+  EXPECT_FALSE(wait(1'000'000, [&] { return ++tries, platform::sleep(400'000), false; }));
   EXPECT_EQ(tries, 3);  // at 0 and 0.5, then the last try at 1.0
 }
 
@@ -77,10 +77,10 @@ TEST(Wait, ADeadlineBeyondTheClocksEndIsItsEnd) {
   const std::int64_t end = std::numeric_limits<std::int64_t>::max();
   platform::sleep(end - 1'000'000);
   int tries = 0;
-  EXPECT_FALSE(wait(5, [&] { return ++tries, false; }));
+  EXPECT_FALSE(wait(5'000'000, [&] { return ++tries, false; }));
   EXPECT_EQ(tries, 11);  // ten a second before the end, the last one at it
   EXPECT_EQ(platform::now(), end);
-  EXPECT_FALSE(wait(5, [&] { return ++tries, false; }));
+  EXPECT_FALSE(wait(5'000'000, [&] { return ++tries, false; }));
   EXPECT_EQ(tries, 12);
 }
 

@@ -27,20 +27,22 @@ extern const Titles confirmLabels;
 // Subroles that make a window blocking by themselves (exact comparison).
 extern const std::vector<std::string> dialogSubroles;
 
-// Pauses, in microseconds, for Premiere to follow what was done.
+// Times in microseconds, as the platform's clock counts them.
+// Pauses for Premiere to follow what was done:
 constexpr std::int64_t afterSelectAll = 400'000;
 constexpr std::int64_t afterAudio = 200'000;
 constexpr std::int64_t afterConfirm = 1'000'000;
 constexpr std::int64_t focusPause = 300'000;  // after a timeline press or Shift-3
+// Wait limits:
+constexpr std::int64_t deselectEnableWait = 1'500'000;
+constexpr std::int64_t firstEnableWait = 300'000;    // for the Synchronize item, attempt 0
+constexpr std::int64_t laterEnableWait = 2'500'000;  // attempts 1 and 2, after focusing the timeline
+constexpr std::int64_t dialogOpenWait = 3'000'000;
+constexpr std::int64_t dialogCloseWait = 5'000'000;
+constexpr std::int64_t settleWait = 900'000'000;
 
-// Wait limits, in seconds.
-constexpr float messagingTimeout = 3.0f;  // of every call to Premiere's element
-constexpr double deselectEnableWait = 1.5;
-constexpr double firstEnableWait = 0.3;  // for the Synchronize item, attempt 0
-constexpr double laterEnableWait = 2.5;  // attempts 1 and 2, after focusing the timeline
-constexpr double dialogOpenWait = 3.0;
-constexpr double dialogCloseWait = 5.0;
-constexpr double settleWait = 900.0;
+// In seconds, as the platform's call takes it: of every call to Premiere's element.
+constexpr float messagingTimeout = 3.0f;
 constexpr int openAttempts = 3;
 
 }  // namespace clapper

@@ -85,7 +85,7 @@ void selectAllFirst() {
 void openDialog(Element& syncItem) {
   state.box = {};
   for (int attempt = 0; attempt < openAttempts; ++attempt) {
-    double enableTime = firstEnableWait;
+    std::int64_t enableTime = firstEnableWait;
     if (attempt > 0) {
       focusTimeline();
       enableTime = laterEnableWait;

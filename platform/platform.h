@@ -3,6 +3,7 @@
 // simulated desktop of every other build and of every test).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -106,6 +107,15 @@ void sleep(std::int64_t microseconds);
 constexpr std::int64_t clockEnd = INT64_MAX;
 constexpr std::int64_t later(std::int64_t t, std::int64_t duration) {
   return duration > clockEnd - t ? clockEnd : t + duration;
+}
+
+// Seconds given from outside (a scenario, an option) as a duration on the
+// clock, whole microseconds with halves away from zero: longer than the
+// clock counts is its end, less than nothing is none.
+inline std::int64_t microseconds(double seconds) {
+  const double us = seconds * 1e6;
+  if (!(us > 0)) return 0;
+  return us < 9.2e18 ? std::llround(us) : clockEnd;
 }
 
 }  // namespace platform

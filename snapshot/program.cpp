@@ -31,8 +31,6 @@ std::string plain(double seconds) {
   return s.str();
 }
 
-std::int64_t microseconds(double seconds) { return static_cast<std::int64_t>(seconds * 1e6 + 0.5); }
-
 struct Found {
   std::vector<Listed> apps;
   int target = -1;  // index into apps
@@ -138,7 +136,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << "snapshot: " << elements << " elements captured; watching the windows for " << plain(o.watch)
           << " s (Ctrl-C ends it)\n"
           << std::flush;
-      watched = watch(capture, app, capturedWindows(capture, target.node), microseconds(o.watch), &err);
+      watched = watch(capture, app, capturedWindows(capture, target.node), platform::microseconds(o.watch), &err);
       desktop.events = watched->events;
       desktop.watchedPid = target.pid;
     }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "platform/sim/json_tree.h"
 #include "platform/sim/place.h"
 #include "platform/sim/sim.h"
@@ -406,12 +407,6 @@ Scenario parse(Loading& ld, const Json& root) {
 }
 
 }  // namespace
-
-std::int64_t microseconds(double seconds) {
-  // Longer than the clock counts ("forever" in a scenario): its end.
-  const double us = seconds * 1e6;
-  return us < 9.2e18 ? std::llround(us) : std::numeric_limits<std::int64_t>::max();
-}
 
 int attributeId(const Scenario& scenario, const std::string& name) {
   auto it = scenario.attributeIds.find(name);

@@ -113,6 +113,4 @@ StoredValue* find(Node& node, int attribute);
 // Parses and checks a whole scenario; throws LoadError naming `name`.
 Scenario parseScenario(std::string_view text, const std::string& name);
 
-std::int64_t microseconds(double seconds);
-
 }  // namespace platform::sim
