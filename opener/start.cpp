@@ -9,6 +9,7 @@
 namespace opener {
 
 void prepareProcess() {
+  // The loop of process/standard_streams.cpp, written again: opener shares no code with clapper.
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor is this one, as those below it are open.
