@@ -4,13 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/scenario_bound.h"
+#include "snapshot/progress.h"
 
 namespace snapshot {
 
@@ -18,7 +19,8 @@ namespace snapshot {
 // other attribute are only referred to.
 bool followed(const std::string& attribute);
 
-struct Node {
+// One element of the capture: where it was found, and what its reads gave.
+struct Captured {
   platform::Element element;
   int level = 0;         // 0: a root (the application element, a window opened while watching)
   int parent = -1;       // the node whose attribute first reached it, -1 for a root
@@ -33,12 +35,31 @@ struct Node {
 struct Bounds {
   int depth = 12;  // levels below each element directly under a root
   std::size_t elements = 20'000;
-  float timeout = 1.0f;
+  double timeout = 1.0;  // seconds, the messaging timeout of every element read
+  double within = 600;   // seconds the capture before a watch may take
+  // The file stays loadable: nothing is kept that would take it past this.
+  std::size_t bytes = platform::sim::maxScenarioBytes;
 };
 
 // Calls in a row that time out before the application is taken for hung:
 // from then on nothing more is asked of it until a call is answered again.
 constexpr int giveUpAfter = 5;
+
+// What one capture may still add: the first capture, or all the windows
+// that the watch finds.
+struct Allowance {
+  std::size_t elements = 0;
+  std::int64_t until = platform::clockEnd;  // the clock time at which it stops
+  bool watching = false;                    // what it leaves out is the watch's
+};
+
+// Why a capture stopped before it had read all that it found.
+enum class Stop { none, interrupted, time, full, memory };
+
+struct Ended {
+  Stop stop = Stop::none;
+  std::size_t unread = 0;  // elements found but not read, left out
+};
 
 // An element that a bound left out, once however often it was met.
 struct LeftOut {
@@ -50,23 +71,21 @@ struct LeftOut {
 struct Cuts {
   std::vector<LeftOut> leftOut;
   std::unordered_multimap<std::size_t, int> byHash;
-  bool interrupted = false;
+  Ended capture, watch;
   std::size_t unasked = 0;  // elements read as failing without a call
 };
 
 struct Capture {
   Bounds bounds;
-  std::vector<Node> nodes;
+  std::vector<Captured> nodes;
   std::unordered_multimap<std::size_t, int> byHash;
   Cuts cuts;
   std::size_t read = 0;
-  // The watch gives the windows it finds an element bound of their own.
-  bool watching = false;
-  std::size_t allowanceFrom = 0;     // nodes before the current element bound began
-  int unanswered = 0;                // calls in a row that timed out
-  std::ostream* progress = nullptr;  // a line now and then while capturing
-  std::int64_t started = 0;
-  std::int64_t lastProgress = 0;
+  // The file so far, at most: what surrounds the elements, each element
+  // read and each event of the watch.
+  std::size_t bytes = 0;
+  int unanswered = 0;  // calls in a row that timed out
+  Progress progress;
 };
 
 // The node of the same element (as platform::same judges), or -1.
@@ -76,12 +95,15 @@ int find(const Capture& capture, const platform::Element& element);
 // that each element is captured at its shallowest level. An element
 // captured before is not read again. Returns its node, or -1 when a bound
 // left it out.
-int captureTree(Capture& capture, const platform::Element& root);
+int captureTree(Capture& capture, const platform::Element& root, Allowance& allowance);
 
 // The same for a window that the watch found: it starts at level 1, as the
-// windows of the first capture do, and is kept even past the element bound,
-// so that its opening is recorded; only what it holds is cut.
-int captureWindow(Capture& capture, const platform::Element& window);
+// windows of the first capture do, and is kept even past the element
+// allowance, so that its opening is recorded; only what it holds is cut.
+int captureWindow(Capture& capture, const platform::Element& window, Allowance& allowance);
+
+// Whether the file has room for so many bytes more; they are counted when it has.
+bool room(Capture& capture, std::size_t bytes);
 
 // What a call's answer says of the application: -25204 is one more call
 // without an answer, anything else an answer.

@@ -219,7 +219,7 @@ TEST(Capture, AHungPremiereEndsWithinFiveTimeouts) {
 TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
   platform::sim::load(premiere(R"({"AXRole": "AXApplication"})"));
   snapshot::Capture c;
-  snapshot::Node& n = c.nodes.emplace_back();
+  snapshot::Captured& n = c.nodes.emplace_back();
   n.element = platform::createApplication(7);
   n.read = true;
   n.actions = {platform::error::success, {"AXPress"}};
@@ -232,7 +232,7 @@ TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
                                                             {"AXWhole", {1.0}}})
     n.attributes.emplace_back(name, platform::Read{platform::error::success, value});
   c.byHash.emplace(platform::hash(n.element), 0);
-  snapshot::Desktop d;
+  snapshot::Recording d;
   d.about = "two\nlines";
   d.apps = {{"com.adobe.PremierePro.25", 7, 0}};
   const std::string written = snapshot::text(snapshot::scenario(c, d, false));

@@ -1,9 +1,11 @@
-// Ctrl-C ends a capture or a watch early, and the file is still written whole.
+// Ctrl-C, SIGTERM and SIGHUP end a capture or a watch early, and the file
+// is still written whole.
 #pragma once
 
 namespace snapshot {
 
-// From here on, SIGINT only sets a flag that interrupted() reports.
+// From here on, SIGINT, SIGTERM and SIGHUP only set a flag that
+// interrupted() reports.
 void catchInterrupt();
 bool interrupted();
 

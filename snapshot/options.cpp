@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/decimal.h"
+
 namespace snapshot {
 
 namespace {
@@ -29,19 +31,34 @@ std::optional<double> seconds(const std::string& text, double hi) {
 }  // namespace
 
 std::string usage() {
+  const Bounds defaults;
+  const auto number = [](auto n) { return platform::shortestDecimal(n); };
   return "usage: snapshot [--bundle PREFIX] [--pid N] [--depth N] [--elements N] [--timeout SECONDS]\n"
-         "                [--watch SECONDS] [--redact] > capture.json\n"
+         "                [--within SECONDS] [--watch SECONDS] [--redact] > capture.json\n"
          "Writes the application's Accessibility tree as a scenario file to standard output\n"
          "(the format: docs/scenario-files.md in the source tree).\n"
          "  --bundle PREFIX    the first application whose bundle identifier begins with PREFIX\n"
-         "                     (default com.adobe.PremierePro)\n"
+         "                     (default " +
+         std::string(clapper::premierePrefix) +
+         ")\n"
          "  --pid N            the application with process id N\n"
-         "  --depth N          levels kept below each window and below the menu bar (default 12, at most 200)\n"
-         "  --elements N       elements kept in all (default 20000), and as many more for the windows\n"
+         "  --depth N          levels kept below each window and below the menu bar (default " +
+         std::to_string(defaults.depth) + ", at most " + std::to_string(maxDepth) +
+         ")\n"
+         "  --elements N       elements kept in all (default " +
+         std::to_string(defaults.elements) +
+         "), and as many more for the windows\n"
          "                     that open while watching\n"
-         "  --timeout SECONDS  messaging timeout of every element read (default 1)\n"
+         "  --timeout SECONDS  messaging timeout of every element read (default " +
+         number(defaults.timeout) +
+         ")\n"
+         "  --within SECONDS   the capture ends by then, whatever the application answers (default " +
+         number(defaults.within) +
+         ")\n"
          "  --watch SECONDS    then record windows that open and close, for that long (Ctrl-C ends it early)\n"
-         "  --redact           window titles and the text of text fields and static texts become x and 0\n";
+         "  --redact           window titles and documents, and every text of text fields, text areas, combo\n"
+         "                     boxes and static texts, become placeholders (letters x, digits 0); menu titles,\n"
+         "                     button titles, descriptions and help texts stay as they are\n";
 }
 
 Parsed parse(const std::vector<std::string>& args) {
@@ -59,7 +76,7 @@ Parsed parse(const std::vector<std::string>& args) {
       continue;
     }
     const bool takesValue = flag == "--bundle" || flag == "--pid" || flag == "--depth" || flag == "--elements" ||
-                            flag == "--timeout" || flag == "--watch";
+                            flag == "--timeout" || flag == "--within" || flag == "--watch";
     if (!takesValue) return {std::nullopt, "unknown argument: " + args[i]};
     if (!value) {
       if (i + 1 >= args.size()) return {std::nullopt, flag + " needs a value"};
@@ -78,15 +95,21 @@ Parsed parse(const std::vector<std::string>& args) {
     } else if (flag == "--depth") {
       const auto depth = integer(v, 0, maxDepth);
       ok = depth.has_value();
-      if (ok) o.depth = static_cast<int>(*depth);
+      if (ok) o.bounds.depth = static_cast<int>(*depth);
     } else if (flag == "--elements") {
       const auto n = integer(v, 1, 100'000'000);
       ok = n.has_value();
-      if (ok) o.elements = static_cast<std::size_t>(*n);
+      if (ok) o.bounds.elements = static_cast<std::size_t>(*n);
     } else if (flag == "--timeout") {
       const auto s = seconds(v, 3600);
+      // As the call takes it: a float, counted in whole microseconds. What
+      // becomes 0 there would be no timeout, or the system's default.
+      ok = s.has_value() && static_cast<double>(static_cast<float>(*s)) * 1e6 >= 0.5;
+      if (ok) o.bounds.timeout = *s;
+    } else if (flag == "--within") {
+      const auto s = seconds(v, 7 * 24 * 3600);
       ok = s.has_value() && *s > 0;
-      if (ok) o.timeout = *s;
+      if (ok) o.bounds.within = *s;
     } else {
       const auto s = seconds(v, 7 * 24 * 3600);
       ok = s.has_value();

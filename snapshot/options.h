@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "clapper/premiere.h"
+#include "snapshot/capture.h"
 
 namespace snapshot {
 
@@ -19,10 +20,8 @@ struct Options {
   std::string bundle = clapper::premierePrefix;  // found as clapper finds Premiere
   bool bundleGiven = false;
   std::optional<std::int32_t> pid;
-  int depth = 12;
-  std::size_t elements = 20'000;
-  double timeout = 1.0;  // seconds, on every element before it is read
-  double watch = 0;      // seconds
+  Bounds bounds;
+  double watch = 0;  // seconds
   bool redact = false;
 };
 

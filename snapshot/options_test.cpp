@@ -11,9 +11,9 @@ TEST(Options, DefaultsAndEveryFlag) {
   ASSERT_TRUE(defaults);
   EXPECT_EQ(defaults->bundle, "com.adobe.PremierePro");
   EXPECT_FALSE(defaults->pid);
-  EXPECT_EQ(defaults->depth, 12);
-  EXPECT_EQ(defaults->elements, 20'000u);
-  EXPECT_EQ(defaults->timeout, 1.0);
+  EXPECT_EQ(defaults->bounds.depth, 12);
+  EXPECT_EQ(defaults->bounds.elements, 20'000u);
+  EXPECT_EQ(defaults->bounds.timeout, 1.0);
   EXPECT_EQ(defaults->watch, 0);
   EXPECT_FALSE(defaults->redact);
 
@@ -24,9 +24,9 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(o->bundle, "com.x");
   EXPECT_TRUE(o->bundleGiven);
   EXPECT_EQ(o->pid, 42);
-  EXPECT_EQ(o->depth, 0);
-  EXPECT_EQ(o->elements, 7u);
-  EXPECT_EQ(o->timeout, 0.25);
+  EXPECT_EQ(o->bounds.depth, 0);
+  EXPECT_EQ(o->bounds.elements, 7u);
+  EXPECT_EQ(o->bounds.timeout, 0.25);
   EXPECT_EQ(o->watch, 60);
   EXPECT_TRUE(o->redact);
 }

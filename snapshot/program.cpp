@@ -3,12 +3,14 @@
 #include <time.h>
 
 #include <ctime>
+#include <new>
 #include <optional>
-#include <sstream>
 
+#include "platform/decimal.h"
 #include "snapshot/capture.h"
 #include "snapshot/options.h"
 #include "snapshot/scenario.h"
+#include "snapshot/summary.h"
 #include "snapshot/watch.h"
 
 namespace snapshot {
@@ -24,12 +26,9 @@ std::string utcNow() {
   return text;
 }
 
-// An option's value as it was meant: 1, 0.5.
-std::string plain(double seconds) {
-  std::ostringstream s;
-  s << seconds;
-  return s.str();
-}
+// The room that the about line needs beyond its fixed start and the
+// application's bundle: the summary's words and numbers.
+constexpr std::size_t summaryBytes = 4096;
 
 struct Found {
   std::vector<Listed> apps;
@@ -55,37 +54,7 @@ std::string wanted(const Options& o) {
   return "no running application " + what;
 }
 
-std::string elementsText(std::size_t n) { return std::to_string(n) + (n == 1 ? " element" : " elements"); }
-
-// What a bound left out of the first capture or of the watch's windows.
-std::string bounded(const Capture& c, const Options& o, bool watching) {
-  std::string text;
-  const std::string cut = watching ? "; cut while watching: " : "; cut: ";
-  if (const std::size_t n = leftOut(c, true, watching); n > 0)
-    text += cut + elementsText(n) + " below depth " + std::to_string(o.depth) + " left out, with all they hold";
-  if (const std::size_t n = leftOut(c, false, watching); n > 0)
-    text += cut + elementsText(n) + " past the " + (watching ? "watch's own bound of " : "bound of ") +
-            std::to_string(o.elements) + " left out, with all they hold";
-  return text;
-}
-
-// What else the capture left out or could not read, for about and for the summary line.
-std::string unread(const Capture& c) {
-  std::string text;
-  std::size_t unreadNodes = 0, unlisted = 0;
-  for (const Node& n : c.nodes) {
-    unreadNodes += n.read ? 0 : 1;
-    unlisted += n.read && !n.unasked && n.namesError != platform::error::success ? 1 : 0;
-  }
-  if (c.cuts.interrupted) text += "; cut: interrupted, " + elementsText(unreadNodes) + " found but not read left out";
-  if (c.cuts.unasked > 0)
-    text += "; cut: " + std::to_string(giveUpAfter) + " calls in a row timed out, so " + elementsText(c.cuts.unasked) +
-            " found after that were not asked and fail with -25204 in the file";
-  if (unlisted > 0)
-    text += "; attribute names unreadable for " + elementsText(unlisted) +
-            " (the attributes clapper reads fail as the names did)";
-  return text;
-}
+bool outOfMemory(const Capture& c) { return c.cuts.capture.stop == Stop::memory || c.cuts.watch.stop == Stop::memory; }
 
 }  // namespace
 
@@ -93,78 +62,78 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const Parsed parsed = parse(args);
   if (!parsed.options) {
     if (parsed.problem.empty()) {
-      out << usage();
-      return out ? 0 : exitNothing;
+      out << usage() << std::flush;
+      if (out) return 0;
+      err << "snapshot: cannot write the usage to standard output\n";
+      return exitNothing;
     }
     err << "snapshot: " << parsed.problem << "\n" << usage();
     return exitUsage;
   }
   const Options& o = *parsed.options;
   const std::int64_t started = platform::now();
-  const std::string when = utcNow();
-  const std::string system = platform::systemVersion();
+  const std::string start = "snapshot on " + platform::systemVersion() + " at " + utcNow() + ": ";
 
-  Desktop desktop;
+  Recording recording;
   // With the prompt, the system offers to open the setting that is missing.
-  desktop.trusted = platform::isTrusted(true);
+  recording.trusted = platform::isTrusted(true);
   Found found = listApps(o);
-  desktop.apps = found.apps;
+  recording.apps = found.apps;
 
   Capture capture;
-  capture.bounds = {o.depth, o.elements, static_cast<float>(o.timeout)};
-  capture.progress = &err;
-  capture.started = capture.lastProgress = started;
+  capture.bounds = o.bounds;
+  capture.progress = {&err, 1'000'000, started, started};
   std::string problem;
   std::string record;  // what was captured, for about and the summary
-  if (!desktop.trusted) {
+  if (!recording.trusted) {
     problem =
         "not trusted for Accessibility: allow the application that runs snapshot (Terminal, for one) in "
         "System Settings > Privacy & Security > Accessibility, then run it again";
-    desktop.about = "snapshot on " + system + " at " + when + ": not trusted for Accessibility, nothing read";
+    recording.about = start + "not trusted for Accessibility, nothing read";
   } else if (found.target < 0) {
     problem = wanted(o);
-    desktop.about = "snapshot on " + system + " at " + when + ": " + problem;
+    recording.about = start + problem;
   } else {
-    Listed& target = desktop.apps[static_cast<size_t>(found.target)];
+    Listed& target = recording.apps[static_cast<size_t>(found.target)];
+    recording.about = start + target.bundle.value_or("");
+    capture.bytes = writtenBytes(recording) + summaryBytes;
     const platform::Element app = platform::createApplication(target.pid);
-    target.node = captureTree(capture, app);
-    // Interrupted before anything was read: the app is listed only.
+    Allowance allowance{o.bounds.elements, platform::later(started, platform::microseconds(o.bounds.within)), false};
+    target.node = captureTree(capture, app, allowance);
+    // Stopped before anything was read: the app is listed only.
     if (target.node >= 0 && !capture.nodes[static_cast<size_t>(target.node)].read) target.node = -1;
     const std::size_t elements = capture.read;
     std::optional<Watch> watched;
-    if (o.watch > 0 && !capture.cuts.interrupted) {
-      err << "snapshot: " << elements << " elements captured; watching the windows for " << plain(o.watch)
-          << " s (Ctrl-C ends it)\n"
+    // A capture cut by its time or the file's bound still has its watch.
+    const Stop stop = capture.cuts.capture.stop;
+    if (o.watch > 0 && stop != Stop::interrupted && stop != Stop::memory) {
+      err << "snapshot: " << elements << " elements captured; watching the windows for "
+          << platform::shortestDecimal(o.watch) << " s (Ctrl-C ends it)\n"
           << std::flush;
-      watched = watch(capture, app, capturedWindows(capture, target.node), platform::microseconds(o.watch), &err);
-      desktop.events = watched->events;
-      desktop.watchedPid = target.pid;
+      watched = watch(capture, app, target.pid, capturedWindows(capture, target.node), platform::microseconds(o.watch));
+      recording.events = watched->events;
+      recording.watchedPid = target.pid;
     }
-    record = std::to_string(elements) + (elements == 1 ? " element of " : " elements of ") +
-             target.bundle.value_or("(no bundle)") + " pid " + std::to_string(target.pid) + " (depth " +
-             std::to_string(o.depth) + ", at most " + std::to_string(o.elements) + ", timeout " + plain(o.timeout) +
-             " s)" + bounded(capture, o, false) + unread(capture);
-    if (o.redact) record += "; redacted";
-    if (watched) {
-      record += "; watched " + tenths(watched->watched) + " s" + (watched->interrupted ? " (interrupted)" : "") + ": " +
-                std::to_string(watched->opened) + " opens and " + std::to_string(watched->closed) +
-                " closes of windows, " +
-                (watched->reordered > 0
-                     ? std::to_string(watched->reordered) + " reordered (each written as a close and an open), "
-                     : "") +
-                std::to_string(capture.read - elements) + " elements more" + bounded(capture, o, true);
-    }
-    desktop.about = "snapshot on " + system + " at " + when + ": " + record;
+    record = summary(capture, o, target, elements, watched ? &*watched : nullptr);
+    recording.about = start + record;
   }
 
-  const auto file = scenario(capture, desktop, o.redact);
-  out << text(file) << std::flush;
+  try {
+    out << text(scenario(capture, recording, o.redact)) << std::flush;
+  } catch (const std::bad_alloc&) {
+    err << "snapshot: out of memory while writing the scenario; nothing was written\n";
+    return exitNothing;
+  }
   if (!out) {
     err << "snapshot: cannot write the scenario to standard output\n";
     return exitNothing;
   }
   if (!problem.empty()) {
     err << "snapshot: " << problem << "\n";
+    return exitNothing;
+  }
+  if (outOfMemory(capture)) {
+    err << "snapshot: out of memory while capturing; the file holds what was read: " << record << "\n";
     return exitNothing;
   }
   err << "snapshot: " << record << "; in " << tenths(platform::now() - started) << " s\n";

@@ -9,7 +9,8 @@
 namespace snapshot {
 
 constexpr int exitUsage = 2;
-constexpr int exitNothing = 1;  // not trusted, no such application, or the file could not be written
+// Not trusted, no such application, memory ran out, or the file could not be written.
+constexpr int exitNothing = 1;
 
 // The arguments after the program's name. The scenario goes to out, and
 // nothing else does; progress, the summary and problems go to err.

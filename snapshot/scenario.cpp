@@ -1,6 +1,7 @@
 #include "snapshot/scenario.h"
 
 #include <cmath>
+#include <limits>
 
 #include "snapshot/redact.h"
 
@@ -14,6 +15,9 @@ struct Writer {
   const Capture& capture;
   bool redact = false;
   std::vector<char> defined;
+  // Every element as a ref, also those not captured (yet), at their
+  // longest: what a node can take in the file.
+  bool measuring = false;
 };
 
 json defineNode(Writer& w, int index);
@@ -36,14 +40,15 @@ const char* const replayedAttributes[] = {"AXRole",
                                           "AXMenuItemCmdChar",
                                           "AXMenuItemCmdModifiers"};
 
-const Node& nodeAt(const Writer& w, int index) { return w.capture.nodes[static_cast<size_t>(index)]; }
+const Captured& nodeAt(const Writer& w, int index) { return w.capture.nodes[static_cast<size_t>(index)]; }
 
 // An element where it is first reached is defined there; anywhere else it
 // is a ref. An element that was not captured has no place in the file.
 std::optional<json> element(Writer& w, int owner, const std::string& attribute, const platform::Element& e) {
   const int index = find(w.capture, e);
+  if (w.measuring) return json{{"ref", idOf(index < 0 ? std::numeric_limits<int>::max() - 1 : index)}};
   if (index < 0 || !nodeAt(w, index).read) return std::nullopt;
-  const Node& n = nodeAt(w, index);
+  const Captured& n = nodeAt(w, index);
   if (!w.defined[static_cast<size_t>(index)] && n.parent == owner && n.via == attribute) return defineNode(w, index);
   return json{{"ref", idOf(index)}};
 }
@@ -77,7 +82,7 @@ std::optional<json> value(Writer& w, int owner, const std::string& attribute, bo
       v.data);
 }
 
-std::string roleOf(const Node& n) {
+std::string roleOf(const Captured& n) {
   for (const auto& [name, read] : n.attributes) {
     if (name != "AXRole") continue;
     if (const auto* text = std::get_if<std::string>(&read.value.data)) return *text;
@@ -86,8 +91,8 @@ std::string roleOf(const Node& n) {
 }
 
 json defineNode(Writer& w, int index) {
-  w.defined[static_cast<size_t>(index)] = 1;
-  const Node& n = nodeAt(w, index);
+  if (!w.measuring) w.defined[static_cast<size_t>(index)] = 1;
+  const Captured& n = nodeAt(w, index);
   const std::string role = roleOf(n);
   json j = json::object();
   j["id"] = idOf(index);
@@ -112,20 +117,38 @@ json defineNode(Writer& w, int index) {
 
 json seconds(std::int64_t microseconds) { return static_cast<double>(microseconds) / 1e6; }
 
+json rule(const WindowEvent& e, json effect) {
+  json r = json::object();
+  r["on"] = json{{"at", seconds(e.at)}};
+  r["do"] = json::array({std::move(effect)});
+  return r;
+}
+
+json openEffect(json window, std::int32_t pid) {
+  json effect = json::object();
+  effect["open"] = std::move(window);
+  effect["app"] = pid;
+  return effect;
+}
+
+json closeEffect(int node) { return json{{"close", idOf(node)}}; }
+
+std::string compact(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 }  // namespace
 
-json scenario(const Capture& capture, const Desktop& desktop, bool redact) {
+json scenario(const Capture& capture, const Recording& recording, bool redact) {
   Writer w{capture, redact, std::vector<char>(capture.nodes.size(), 0)};
   json file = json::object();
   // About is one line, whatever the names in it hold.
-  std::string about = desktop.about;
+  std::string about = recording.about;
   for (char& c : about) {
     if (c == '\n' || c == '\r') c = ' ';
   }
   file["about"] = about;
-  if (!desktop.trusted) file["trusted"] = false;
+  if (!recording.trusted) file["trusted"] = false;
   json apps = json::array();
-  for (const Listed& app : desktop.apps) {
+  for (const Listed& app : recording.apps) {
     json a = json::object();
     a["bundle"] = app.bundle ? json(*app.bundle) : json(nullptr);
     a["pid"] = app.pid;
@@ -133,23 +156,17 @@ json scenario(const Capture& capture, const Desktop& desktop, bool redact) {
     apps.push_back(std::move(a));
   }
   file["apps"] = std::move(apps);
-  if (!desktop.events.empty()) {
+  if (!recording.events.empty()) {
     json rules = json::array();
-    for (const WindowEvent& e : desktop.events) {
-      json effect = json::object();
-      if (e.open) {
-        const Node& n = nodeAt(w, e.node);
-        // A window first met while watching is defined where it opens.
-        effect["open"] = !w.defined[static_cast<size_t>(e.node)] && n.parent < 0 ? defineNode(w, e.node)
-                                                                                 : json{{"ref", idOf(e.node)}};
-        effect["app"] = desktop.watchedPid;
-      } else {
-        effect["close"] = idOf(e.node);
+    for (const WindowEvent& e : recording.events) {
+      if (!e.open) {
+        rules.push_back(rule(e, closeEffect(e.node)));
+        continue;
       }
-      json rule = json::object();
-      rule["on"] = json{{"at", seconds(e.at)}};
-      rule["do"] = json::array({std::move(effect)});
-      rules.push_back(std::move(rule));
+      // A window first met while watching is defined where it opens.
+      const bool here = !w.defined[static_cast<size_t>(e.node)] && nodeAt(w, e.node).parent < 0;
+      rules.push_back(
+          rule(e, openEffect(here ? defineNode(w, e.node) : json{{"ref", idOf(e.node)}}, recording.watchedPid)));
     }
     file["rules"] = std::move(rules);
   }
@@ -157,8 +174,28 @@ json scenario(const Capture& capture, const Desktop& desktop, bool redact) {
 }
 
 std::string text(const json& scenario) {
-  // Indented as the scenarios of the project are, for people to read.
-  return scenario.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string flat = compact(scenario) + "\n";
+  // Indented as the scenarios of the project are, where people can still
+  // read it; deep trees indent to many times their size.
+  if (flat.size() > platform::sim::maxScenarioBytes / 8) return flat;
+  std::string indented = scenario.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
+  return indented.size() <= platform::sim::maxScenarioBytes ? indented : flat;
+}
+
+std::size_t writtenBytes(const Capture& capture, int node) {
+  Writer w{capture, false, {}, true};
+  return compact(defineNode(w, node)).size() + 1;  // and a comma
+}
+
+std::size_t writtenBytes(const WindowEvent& e, std::int32_t pid) {
+  const json effect = e.open ? openEffect(json{{"ref", idOf(e.node)}}, pid) : closeEffect(e.node);
+  return compact(rule(e, effect)).size() + 1;
+}
+
+std::size_t writtenBytes(const Recording& recording) {
+  // The keys that hold the nodes and the events, at most.
+  constexpr std::size_t keys = sizeof(R"(,"ui":)") + sizeof(R"(,"rules":[])");
+  return compact(scenario(Capture{}, recording, false)).size() + keys + 1;
 }
 
 }  // namespace snapshot

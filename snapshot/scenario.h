@@ -1,6 +1,7 @@
 // A capture written as a scenario file that the simulated desktop loads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -20,7 +21,8 @@ struct Listed {
   int node = -1;
 };
 
-struct Desktop {
+// All that the file holds besides the captured elements.
+struct Recording {
   std::string about;
   bool trusted = true;
   std::vector<Listed> apps;
@@ -30,10 +32,20 @@ struct Desktop {
 
 // Keys in the order a person reads them: about, trusted, apps, rules; each
 // node's id first, then its attributes as the element listed them.
-nlohmann::ordered_json scenario(const Capture& capture, const Desktop& desktop, bool redact);
+nlohmann::ordered_json scenario(const Capture& capture, const Recording& recording, bool redact);
 
-// The file's text, one line feed at the end. Text that is not UTF-8 has its
-// bad bytes replaced, as JSON must be UTF-8.
+// The file's text, one line feed at the end: indented for people to read,
+// or compact where indenting would take it past the loader's bound. Text
+// that is not UTF-8 has its bad bytes replaced, as JSON must be UTF-8.
 std::string text(const nlohmann::ordered_json& scenario);
+
+// The most bytes that these parts take in the compact file, so that a
+// capture can stop before the file would pass the loader's bound: a node
+// alone, with every element in it as a ref (a node defined in place takes
+// the place of its ref); an event of the watch, with its window as a ref;
+// and the recording with no node, no event and no more than its about.
+std::size_t writtenBytes(const Capture& capture, int node);
+std::size_t writtenBytes(const WindowEvent& event, std::int32_t pid);
+std::size_t writtenBytes(const Recording& recording);
 
 }  // namespace snapshot

@@ -11,17 +11,17 @@
 
 namespace snapshot::testing {
 
-struct Captured {
+struct Output {
   int status = -1;
   std::string out;
   std::string err;
 };
 
 // Loads the scenario text and runs snapshot with args on it.
-inline Captured capture(const std::string& scenario, const std::vector<std::string>& args = {}) {
+inline Output capture(const std::string& scenario, const std::vector<std::string>& args = {}) {
   platform::sim::load(scenario);
   std::ostringstream out, err;
-  Captured c;
+  Output c;
   c.status = run(args, out, err);
   c.out = out.str();
   c.err = err.str();
@@ -29,7 +29,7 @@ inline Captured capture(const std::string& scenario, const std::vector<std::stri
 }
 
 // The capture as the simulated desktop loads it; throws LoadError.
-inline platform::sim::Scenario loaded(const Captured& c) { return platform::sim::parseScenario(c.out, "<capture>"); }
+inline platform::sim::Scenario loaded(const Output& c) { return platform::sim::parseScenario(c.out, "<capture>"); }
 
 // One app with pid 7 and the given ui, plus rules and top-level keys.
 inline std::string premiere(const std::string& ui, const std::string& rules = "[]", const std::string& extra = "") {

@@ -1,8 +1,10 @@
 #include "snapshot/watch.h"
 
 #include <algorithm>
+#include <new>
 
 #include "snapshot/interrupt.h"
+#include "snapshot/scenario.h"
 
 namespace snapshot {
 
@@ -10,9 +12,11 @@ namespace {
 
 constexpr std::int64_t progressEvery = 5'000'000;
 
+bool stopped(const Capture& c) { return c.cuts.watch.stop != Stop::none; }
+
 // The seen windows as nodes, each once, capturing those not met before.
 // Nothing when the list cannot be read: a busy application is no closed one.
-std::optional<std::vector<int>> seenWindows(Capture& c, const platform::Element& app) {
+std::optional<std::vector<int>> seenWindows(Capture& c, Allowance& a, const platform::Element& app) {
   const platform::Read read = platform::copyAttribute(app, "AXWindows");
   answered(c, read.error);
   const auto* items = std::get_if<platform::Values>(&read.value.data);
@@ -22,31 +26,41 @@ std::optional<std::vector<int>> seenWindows(Capture& c, const platform::Element&
     const auto* element = std::get_if<platform::Element>(&item.data);
     if (element == nullptr) continue;
     int node = find(c, *element);
-    if (node < 0) node = captureWindow(c, *element);
+    // Once the watch must end, the windows known are still seen in their order.
+    if (node < 0 && !stopped(c)) node = captureWindow(c, *element, a);
     if (node < 0 || !c.nodes[static_cast<size_t>(node)].read) continue;
     if (std::find(seen.begin(), seen.end(), node) == seen.end()) seen.push_back(node);
   }
   return seen;
 }
 
-void change(Watch& w, std::vector<int>& current, const std::vector<int>& seen, std::int64_t at) {
-  auto event = [&](bool open, int node) { w.events.push_back({at, open, node}); };
+// The events of one change, whole or not at all: false when the file has
+// no room for them.
+bool change(Capture& c, Watch& w, std::int32_t pid, std::vector<int>& current, const std::vector<int>& seen,
+            std::int64_t at) {
+  std::vector<WindowEvent> events;
   std::vector<int> kept;
   for (int node : current) {
     if (std::find(seen.begin(), seen.end(), node) == seen.end()) {
-      event(false, node);
-      ++w.closed;
+      events.push_back({at, false, node});
     } else {
       kept.push_back(node);
     }
   }
+  const std::size_t closed = events.size();
   size_t same = 0;
   while (same < kept.size() && same < seen.size() && kept[same] == seen[same]) ++same;
-  for (size_t i = same; i < kept.size(); ++i) event(false, kept[i]);
-  for (size_t i = same; i < seen.size(); ++i) event(true, seen[i]);
+  for (size_t i = same; i < kept.size(); ++i) events.push_back({at, false, kept[i]});
+  for (size_t i = same; i < seen.size(); ++i) events.push_back({at, true, seen[i]});
+  std::size_t bytes = 0;
+  for (const WindowEvent& e : events) bytes += writtenBytes(e, pid);
+  if (!room(c, bytes)) return false;
+  w.events.insert(w.events.end(), events.begin(), events.end());
+  w.closed += closed;
   w.reordered += kept.size() - same;
   w.opened += seen.size() - kept.size();
   current = seen;
+  return true;
 }
 
 }  // namespace
@@ -69,33 +83,35 @@ std::vector<int> capturedWindows(const Capture& c, int app) {
   return windows;
 }
 
-Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, std::int64_t microseconds,
-            std::ostream* progress) {
+Watch watch(Capture& c, const platform::Element& app, std::int32_t pid, std::vector<int> windows,
+            std::int64_t microseconds) {
   Watch w;
-  c.watching = true;
-  c.allowanceFrom = c.nodes.size();
   // The capture set it already; this handle may be another of the same element.
-  platform::setMessagingTimeout(app, c.bounds.timeout);
+  platform::setMessagingTimeout(app, static_cast<float>(c.bounds.timeout));
   const std::int64_t start = platform::now();
   const std::int64_t end = platform::later(start, microseconds);
-  std::int64_t lastProgress = start;
+  Allowance allowance{c.bounds.elements, end, true};
+  c.progress.every = progressEvery;
+  c.progress.last = start;
   for (std::int64_t tick = start;;) {
     if (tick > platform::now()) platform::sleep(tick - platform::now());
-    if (interrupted()) {
-      w.interrupted = true;
-      break;
-    }
+    if (interrupted()) c.cuts.watch.stop = Stop::interrupted;
+    if (stopped(c)) break;
     const std::int64_t at = platform::now() - start;
-    if (const auto seen = seenWindows(c, app)) {
-      if (*seen != windows) change(w, windows, *seen, at);
+    try {
+      if (const auto seen = seenWindows(c, allowance, app); seen && *seen != windows) {
+        if (!change(c, w, pid, windows, *seen, at)) c.cuts.watch.stop = Stop::full;
+      }
+    } catch (const std::bad_alloc&) {
+      c.cuts.watch.stop = Stop::memory;
     }
+    if (stopped(c)) break;
     const std::int64_t now = platform::now();
-    if (progress != nullptr && now - lastProgress >= progressEvery) {
-      lastProgress = now;
-      *progress << "snapshot: watching, " << (now - start) / 1'000'000 << " s of " << microseconds / 1'000'000 << ", "
-                << w.opened << " opened, " << w.closed << " closed\n"
-                << std::flush;
-    }
+    progress(c.progress, [&] {
+      return "watching, " + std::to_string((now - start) / 1'000'000) + " s of " +
+             std::to_string(microseconds / 1'000'000) + ", " + std::to_string(w.opened) + " opened, " +
+             std::to_string(w.closed) + " closed";
+    });
     // Also what ends a watch on a clock that stopped at its end.
     if (now >= end) break;
     // The next tick of the grid; a slow poll skips the ticks it overran.
@@ -105,5 +121,4 @@ Watch watch(Capture& c, const platform::Element& app, std::vector<int> windows, 
   w.watched = std::min(platform::now(), end) - start;
   return w;
 }
-
 }  // namespace snapshot

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <vector>
 
 #include "snapshot/capture.h"
@@ -21,7 +20,6 @@ struct WindowEvent {
 struct Watch {
   std::vector<WindowEvent> events;
   std::int64_t watched = 0;  // microseconds
-  bool interrupted = false;
   std::size_t opened = 0;
   std::size_t closed = 0;
   std::size_t reordered = 0;  // windows that moved in the list, each written as a close and an open
@@ -32,10 +30,13 @@ struct Watch {
 std::vector<int> capturedWindows(const Capture& capture, int app);
 
 // Polls the application's AXWindows every 0.1 s for that long, from the list
-// `windows`. New windows are captured. Events keep the replayed list the same
-// as the seen one, order included: a window that moved is closed and opened
-// again at the end, as the scenario's open can only append.
-Watch watch(Capture& capture, const platform::Element& app, std::vector<int> windows, std::int64_t microseconds,
-            std::ostream* progress);
+// `windows`, and ends then even in the middle of capturing a window; why it
+// ended early is in capture.cuts.watch. New windows are captured, together
+// within the element bound. Events keep the replayed list the same as the
+// seen one, order included: a window that moved is closed and opened again
+// at the end, as the scenario's open can only append. pid: the app that the
+// events open windows in.
+Watch watch(Capture& capture, const platform::Element& app, std::int32_t pid, std::vector<int> windows,
+            std::int64_t microseconds);
 
 }  // namespace snapshot

@@ -140,7 +140,7 @@ TEST(Watch, WindowsOpenedPastTheElementBoundAreStillRecorded) {
 
 // A capture that took the clock to its end leaves the watch no time.
 TEST(Watch, AClockAtItsEndEndsTheWatch) {
-  const auto c = capture(premiere(app, "[]", R"("latency": 1e12,)"), {"--watch", "1"});
+  const auto c = capture(premiere(app, "[]", R"("latency": 3e12,)"), {"--watch", "1"});
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_EQ(platform::now(), std::numeric_limits<std::int64_t>::max());
   EXPECT_NE(json::parse(c.out)["about"].get<std::string>().find("; watched 0.0 s: 0 opens"), std::string::npos)

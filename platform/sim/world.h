@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/scenario_bound.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/log.h"
 
@@ -29,10 +30,6 @@ void install(World& w, Scenario scenario);
 
 // The stats line into the actions file in use, then path ("": none) in its place.
 void useActionsFile(World& w, const std::string& path);
-
-// The most bytes a scenario file may have: far above any real desktop (the
-// largest in scenarios/ has a few tens of kB), far below what would exhaust memory.
-constexpr std::size_t maxScenarioBytes = 32 * 1024 * 1024;
 
 // The whole file, or LoadError: also for a file that is not a regular file
 // (the null device aside), or one larger than maxScenarioBytes.
