@@ -214,6 +214,24 @@ TEST(Capture, AHungPremiereEndsWithinFiveTimeouts) {
   EXPECT_NO_THROW(loaded(c));
 }
 
+// An application that answers, but slowly, is read until the time bound.
+TEST(Capture, ASlowApplicationIsReadUntilTheTimeBound) {
+  std::string kids;
+  for (int i = 0; i < 10; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton"})";
+  const auto c = capture(premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow", "AXChildren": [)" +
+                                      kids + "]}]}",
+                                  "[]", R"("latency": 0.1,)"),
+                         {"--within", "2"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  // The app and the window take 0.5 s each, a button 0.4 s: the third
+  // button began before the bound and ends after it.
+  EXPECT_EQ(platform::now(), 2'200'000);
+  EXPECT_EQ(loaded(c).nodes.size(), 5u);
+  const std::string cut = "; cut: the bound of 2 s passed, 7 elements found but not read left out";
+  EXPECT_NE(json::parse(c.out)["about"].get<std::string>().find(cut), std::string::npos) << c.out;
+  EXPECT_NE(c.err.find(cut), std::string::npos) << c.err;
+}
+
 // Kinds that only a real Mac gives: numbers JSON has no word for, text
 // that is not UTF-8. The file must still load, with them kept apart.
 TEST(Capture, ValuesOnlyAMacGivesStillLoad) {

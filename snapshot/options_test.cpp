@@ -14,11 +14,12 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(defaults->bounds.depth, 12);
   EXPECT_EQ(defaults->bounds.elements, 20'000u);
   EXPECT_EQ(defaults->bounds.timeout, 1.0);
+  EXPECT_EQ(defaults->bounds.within, 600);
   EXPECT_EQ(defaults->watch, 0);
   EXPECT_FALSE(defaults->redact);
 
-  const auto o = parse({"--bundle", "com.x", "--pid=42", "--depth", "0", "--elements=7", "--timeout", "0.25", "--watch",
-                        "60", "--redact"})
+  const auto o = parse({"--bundle", "com.x", "--pid=42", "--depth", "0", "--elements=7", "--timeout", "0.25", "--within",
+                        "30", "--watch", "60", "--redact"})
                      .options;
   ASSERT_TRUE(o);
   EXPECT_EQ(o->bundle, "com.x");
@@ -27,6 +28,7 @@ TEST(Options, DefaultsAndEveryFlag) {
   EXPECT_EQ(o->bounds.depth, 0);
   EXPECT_EQ(o->bounds.elements, 7u);
   EXPECT_EQ(o->bounds.timeout, 0.25);
+  EXPECT_EQ(o->bounds.within, 30);
   EXPECT_EQ(o->watch, 60);
   EXPECT_TRUE(o->redact);
 }
@@ -36,13 +38,17 @@ TEST(Options, BadArgumentsNameTheProblem) {
       {"Sequence 01"},     {"--depth"},        {"--depth", "201"},      {"--depth", "-1"},
       {"--pid", "0"},      {"--pid", "x"},     {"--pid", "3000000000"}, {"--timeout", "0"},
       {"--timeout", "-1"}, {"--watch", "inf"}, {"--watch", "1e3"},      {"--elements", "0"},
-      {"--bundle", ""},    {"--redact=yes"},   {"--depth", "3x"},
+      {"--bundle", ""},    {"--redact=yes"},   {"--depth", "3x"},       {"--timeout", "0.0000004"},
+      {"--within", "0"},
   };
   for (const auto& args : bad) {
     const auto p = parse(args);
     EXPECT_FALSE(p.options) << args[0];
     EXPECT_NE(p.problem, "") << args[0];
   }
+  // Half a microsecond as a float is just below it, and so 0; one is kept.
+  EXPECT_FALSE(parse({"--timeout", "0.0000005"}).options);
+  EXPECT_TRUE(parse({"--timeout", "0.000001"}).options);
   const auto help = parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.problem, "");

@@ -119,7 +119,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
 
   try {
-    out << text(scenario(capture, recording, o.redact)) << std::flush;
+    out << text(scenario(capture, recording, o.redact), capture.bounds.bytes) << std::flush;
   } catch (const std::bad_alloc&) {
     err << "snapshot: out of memory while writing the scenario; nothing was written\n";
     return exitNothing;

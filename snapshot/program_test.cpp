@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -112,11 +113,13 @@ TEST(Program, NothingToCaptureIsStatus1WithOneClearLine) {
 }
 
 TEST(Program, AFailedWriteIsNoSuccess) {
-  platform::sim::load(desktop);
-  std::ostringstream out, err;
-  out.setstate(std::ios::badbit);
-  EXPECT_EQ(snapshot::run({}, out, err), 1);
-  EXPECT_EQ(err.str(), "snapshot: cannot write the scenario to standard output\n");
+  for (const auto& [args, line] : {std::pair<std::vector<std::string>, std::string>{{}, "the scenario"}, {{"--help"}, "the usage"}}) {
+    platform::sim::load(desktop);
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    EXPECT_EQ(snapshot::run(args, out, err), 1);
+    EXPECT_EQ(err.str(), "snapshot: cannot write " + line + " to standard output\n");
+  }
 }
 
 // Standard error that sends the process SIGINT the first time it is written.
@@ -278,21 +281,25 @@ TEST(Program, WithoutStandardOutputTheActionsFileGetsNoScenario) {
   EXPECT_EQ(lines[2].rfind("stats ", 0), 0u) << lines[2];
 }
 
-TEST(Program, CtrlCEndsTheWatchAndTheFileIsStillWhole) {
-  // A week of virtual time, polled; it can only end by the signal.
-  const Child child = start({"--watch", "604800"}, scenarioFile("watched.json", desktop));
-  ASSERT_GT(child.pid, 0);
-  const std::string started = readUntil(child.err, "watching");
-  ASSERT_NE(started.find("Ctrl-C ends it"), std::string::npos) << started;
-  kill(child.pid, SIGINT);
-  const std::string err = readAll(child.err);
-  const std::string out = readAll(child.out);
-  EXPECT_EQ(wait(child.pid), 0) << err;
-  platform::sim::Scenario copy;
-  ASSERT_NO_THROW(copy = platform::sim::parseScenario(out, "<stdout>")) << out;
-  EXPECT_EQ(copy.apps.size(), 4u);
-  EXPECT_NE(json::parse(out)["about"].get<std::string>().find("(interrupted)"), std::string::npos);
-  EXPECT_NE(err.find("(interrupted)"), std::string::npos) << err;
+// Ctrl-C, and a closed Terminal window (SIGHUP) or a shutdown (SIGTERM) alike.
+TEST(Program, ASignalEndsTheWatchAndTheFileIsStillWhole) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // A week of virtual time, polled; it can only end by the signal.
+    const Child child = start({"--watch", "604800"}, scenarioFile("watched.json", desktop));
+    ASSERT_GT(child.pid, 0);
+    const std::string started = readUntil(child.err, "watching");
+    ASSERT_NE(started.find("Ctrl-C ends it"), std::string::npos) << started;
+    kill(child.pid, signal);
+    const std::string err = readAll(child.err);
+    const std::string out = readAll(child.out);
+    EXPECT_EQ(wait(child.pid), 0) << err;
+    platform::sim::Scenario copy;
+    ASSERT_NO_THROW(copy = platform::sim::parseScenario(out, "<stdout>")) << out;
+    EXPECT_EQ(copy.apps.size(), 4u);
+    EXPECT_NE(json::parse(out)["about"].get<std::string>().find("(interrupted)"), std::string::npos);
+    EXPECT_NE(err.find("(interrupted)"), std::string::npos) << err;
+  }
 }
 
 }  // namespace

@@ -173,13 +173,13 @@ json scenario(const Capture& capture, const Recording& recording, bool redact) {
   return file;
 }
 
-std::string text(const json& scenario) {
+std::string text(const json& scenario, std::size_t bound) {
   std::string flat = compact(scenario) + "\n";
   // Indented as the scenarios of the project are, where people can still
   // read it; deep trees indent to many times their size.
-  if (flat.size() > platform::sim::maxScenarioBytes / 8) return flat;
+  if (flat.size() > bound / 8) return flat;
   std::string indented = scenario.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
-  return indented.size() <= platform::sim::maxScenarioBytes ? indented : flat;
+  return indented.size() <= bound ? indented : flat;
 }
 
 std::size_t writtenBytes(const Capture& capture, int node) {

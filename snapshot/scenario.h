@@ -35,9 +35,9 @@ struct Recording {
 nlohmann::ordered_json scenario(const Capture& capture, const Recording& recording, bool redact);
 
 // The file's text, one line feed at the end: indented for people to read,
-// or compact where indenting would take it past the loader's bound. Text
-// that is not UTF-8 has its bad bytes replaced, as JSON must be UTF-8.
-std::string text(const nlohmann::ordered_json& scenario);
+// or compact where indenting would take it past bound. Text that is not
+// UTF-8 has its bad bytes replaced, as JSON must be UTF-8.
+std::string text(const nlohmann::ordered_json& scenario, std::size_t bound = platform::sim::maxScenarioBytes);
 
 // The most bytes that these parts take in the compact file, so that a
 // capture can stop before the file would pass the loader's bound: a node

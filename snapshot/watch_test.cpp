@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "snapshot/scenario.h"
 #include "snapshot/test_capture.h"
 
 namespace {
@@ -148,3 +149,55 @@ TEST(Watch, AClockAtItsEndEndsTheWatch) {
 }
 
 }  // namespace
+
+// A window that opens near the watch's end is read until then: its opening
+// is recorded, what it holds beyond that time is left out and counted.
+TEST(Watch, EndsAtItsEndInTheMiddleOfAWindow) {
+  std::string kids;
+  for (int i = 0; i < 20; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton"})";
+  const auto c = capture(premiere(app,
+                                  R"([{"on": {"at": 1.5}, "do": [{"open": {"AXRole": "AXWindow", "AXTitle": "Busy",
+                                     "AXChildren": [)" + kids + "]}}]}]",
+                                  R"("latency": 0.1,)"),
+                         {"--watch", "1"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  const json file = json::parse(c.out);
+  ASSERT_EQ(file["rules"].size(), 1u) << c.out;
+  const json& opened = file["rules"][0]["do"][0]["open"];
+  EXPECT_EQ(opened["AXTitle"], "Busy");
+  EXPECT_EQ(opened["AXChildren"].size(), 0u);
+  const std::string cut = "; cut while watching: the watch ended, 20 elements found but not read left out";
+  EXPECT_NE(file["about"].get<std::string>().find(cut), std::string::npos) << file["about"];
+  EXPECT_NE(c.err.find(cut), std::string::npos) << c.err;
+  // The capture ends at 1.0 s and the watch's own timeout setting takes 0.1 s;
+  // the last call began before its end, 2.1 s.
+  EXPECT_EQ(platform::now(), 2'200'000);
+}
+
+// A window that opens and closes every 0.1 s fills the file with events:
+// the watch stops before the file passes its bound, and the file loads.
+TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
+  std::string rules = R"([{"on": {"at": 0.05}, "do": [{"open": {"id": "blink", "AXRole": "AXWindow"}}]})";
+  for (int i = 1; i < 200; ++i) {
+    rules += R"(, {"on": {"at": )" + std::to_string(0.05 + 0.1 * i) + R"(}, "do": [)" +
+             (i % 2 ? R"({"close": "blink"})" : R"({"open": {"ref": "blink"}})") + "]}";
+  }
+  platform::sim::load(premiere(app, rules + "]"));
+  snapshot::Capture c;
+  c.bounds.bytes = 4000;
+  snapshot::Recording recording;
+  recording.apps = {{"com.adobe.PremierePro.25", 7, -1}};
+  recording.watchedPid = 7;
+  c.bytes = snapshot::writtenBytes(recording);
+  const platform::Element application = platform::createApplication(7);
+  snapshot::Allowance allowance{c.bounds.elements};
+  recording.apps[0].node = snapshot::captureTree(c, application, allowance);
+  const snapshot::Watch w = snapshot::watch(c, application, 7, snapshot::capturedWindows(c, 0), 60'000'000);
+  recording.events = w.events;
+  EXPECT_EQ(c.cuts.watch.stop, snapshot::Stop::full);
+  EXPECT_GT(w.events.size(), 20u);
+  EXPECT_LT(w.events.size(), 200u);
+  const std::string written = snapshot::text(snapshot::scenario(c, recording, false), c.bounds.bytes);
+  EXPECT_LE(written.size(), 4000u);
+  EXPECT_NO_THROW(platform::sim::parseScenario(written, "<written>"));
+}
