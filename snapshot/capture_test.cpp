@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "snapshot/scenario.h"
 #include "snapshot/test_capture.h"
@@ -253,7 +254,9 @@ TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
   snapshot::Recording d;
   d.about = "two\nlines";
   d.apps = {{"com.adobe.PremierePro.25", 7, 0}};
-  const std::string written = snapshot::text(snapshot::scenario(c, d, false));
+  std::ostringstream out;
+  snapshot::write(out, c, d, false);
+  const std::string written = out.str();
   sim::Scenario copy;
   ASSERT_NO_THROW(copy = sim::parseScenario(written, "<written>")) << written;
   const json file = json::parse(written);

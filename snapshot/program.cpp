@@ -119,9 +119,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
 
   try {
-    out << text(scenario(capture, recording, o.redact), capture.bounds.bytes) << std::flush;
+    write(out, capture, recording, o.redact, capture.bounds.bytes);
+    out << std::flush;
   } catch (const std::bad_alloc&) {
-    err << "snapshot: out of memory while writing the scenario; nothing was written\n";
+    err << "snapshot: out of memory while writing the scenario\n";
     return exitNothing;
   }
   if (!out) {

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
 
 #include "snapshot/redact.h"
 
@@ -9,18 +13,7 @@ namespace snapshot {
 
 namespace {
 
-using json = nlohmann::ordered_json;
-
-struct Writer {
-  const Capture& capture;
-  bool redact = false;
-  std::vector<char> defined;
-  // Every element as a ref, also those not captured (yet), at their
-  // longest: what a node can take in the file.
-  bool measuring = false;
-};
-
-json defineNode(Writer& w, int index);
+using json = nlohmann::json;
 
 // The attributes that clapper reads. An element whose attribute names could
 // not be read has them failing as the names did, so that a replay answers
@@ -40,43 +33,126 @@ const char* const replayedAttributes[] = {"AXRole",
                                           "AXMenuItemCmdChar",
                                           "AXMenuItemCmdModifiers"};
 
+// The file written as it goes, with its bytes counted; without a stream it
+// is only counted. Indented, every node, app and rule has a line per key;
+// values that define no node stay on one line.
+struct Writer {
+  const Capture& capture;
+  bool redact = false;
+  std::ostream* out = nullptr;
+  bool indented = false;
+  // Every element as a ref, also one not captured (yet), at its longest:
+  // what a node alone can take in the file.
+  bool measuring = false;
+  std::vector<char> defined{};
+  std::size_t bytes = 0;
+
+  void put(std::string_view text) {
+    bytes += text.size();
+    if (out != nullptr) out->write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  void line(int level) {
+    if (indented) put("\n" + std::string(static_cast<size_t>(level), ' '));
+  }
+  void comma() { put(indented ? ", " : ","); }
+  void key(std::string_view name) {
+    put(json(name).dump(-1, ' ', false, json::error_handler_t::replace));
+    put(indented ? ": " : ":");
+  }
+  // The text of a scalar; JSON must be UTF-8, so bad bytes are replaced.
+  void scalar(const json& j) { put(j.dump(-1, ' ', false, json::error_handler_t::replace)); }
+  void single(std::string_view name, const json& j) {
+    put("{");
+    key(name);
+    scalar(j);
+    put("}");
+  }
+};
+
+// A multi-line object: each call of member() begins a key on its own line.
+struct Object {
+  Writer& w;
+  int level;
+  bool first = true;
+  Object(Writer& writer, int at) : w(writer), level(at) { w.put("{"); }
+  void member(std::string_view name) {
+    if (!first) w.put(",");
+    first = false;
+    w.line(level + 1);
+    w.key(name);
+  }
+  void end() {
+    w.line(level);
+    w.put("}");
+  }
+};
+
+void node(Writer& w, int index, int level);
+
 const Captured& nodeAt(const Writer& w, int index) { return w.capture.nodes[static_cast<size_t>(index)]; }
 
 // An element where it is first reached is defined there; anywhere else it
 // is a ref. An element that was not captured has no place in the file.
-std::optional<json> element(Writer& w, int owner, const std::string& attribute, const platform::Element& e) {
-  const int index = find(w.capture, e);
-  if (w.measuring) return json{{"ref", idOf(index < 0 ? std::numeric_limits<int>::max() - 1 : index)}};
-  if (index < 0 || !nodeAt(w, index).read) return std::nullopt;
+bool captured(const Writer& w, int index) { return w.measuring || (index >= 0 && nodeAt(w, index).read); }
+
+bool definedHere(const Writer& w, int index, int owner, const std::string& attribute) {
+  if (w.measuring || !captured(w, index)) return false;
   const Captured& n = nodeAt(w, index);
-  if (!w.defined[static_cast<size_t>(index)] && n.parent == owner && n.via == attribute) return defineNode(w, index);
-  return json{{"ref", idOf(index)}};
+  return !w.defined[static_cast<size_t>(index)] && n.parent == owner && n.via == attribute;
 }
 
-std::optional<json> value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v) {
-  return std::visit(
-      [&](const auto& x) -> std::optional<json> {
+int indexOf(const Writer& w, const platform::Value& v) {
+  const auto* e = std::get_if<platform::Element>(&v.data);
+  return e == nullptr ? -1 : find(w.capture, *e);
+}
+
+void element(Writer& w, int index, int owner, const std::string& attribute, int level) {
+  if (definedHere(w, index, owner, attribute)) return node(w, index, level);
+  w.single("ref", idOf(index < 0 ? std::numeric_limits<int>::max() - 1 : index));
+}
+
+void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int level);
+
+// An array of values; one that defines a node has a line per item.
+void array(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Values& items, int level) {
+  bool defines = false;
+  for (const platform::Value& item : items) defines = defines || definedHere(w, indexOf(w, item), owner, attribute);
+  w.put("[");
+  bool first = true;
+  for (const platform::Value& item : items) {
+    if (std::holds_alternative<platform::Element>(item.data) && !captured(w, indexOf(w, item))) continue;
+    if (!first) defines ? w.put(",") : w.comma();
+    first = false;
+    if (defines) w.line(level + 1);
+    value(w, owner, attribute, hide, item, level + 1);
+  }
+  if (defines && !first) w.line(level);
+  w.put("]");
+}
+
+void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int level) {
+  std::visit(
+      [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, std::monostate>) {
-          return json{{"none", true}};
+          w.single("none", true);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          return json(hide ? placeholder(x) : x);
+          w.scalar(hide ? placeholder(x) : x);
         } else if constexpr (std::is_same_v<T, double>) {
           // JSON has no infinity or NaN; their description keeps them apart.
-          if (!std::isfinite(x)) return json{{"opaque", std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf"}};
-          return json(x);
-        } else if constexpr (std::is_same_v<T, platform::Element>) {
-          return element(w, owner, attribute, x);
-        } else if constexpr (std::is_same_v<T, platform::Values>) {
-          json items = json::array();
-          for (const platform::Value& item : x) {
-            if (auto j = value(w, owner, attribute, hide, item)) items.push_back(std::move(*j));
+          if (std::isfinite(x)) {
+            w.scalar(x);
+          } else {
+            w.single("opaque", std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf");
           }
-          return items;
+        } else if constexpr (std::is_same_v<T, platform::Element>) {
+          element(w, find(w.capture, x), owner, attribute, level);
+        } else if constexpr (std::is_same_v<T, platform::Values>) {
+          array(w, owner, attribute, hide, x, level);
         } else if constexpr (std::is_same_v<T, platform::Opaque>) {
-          return json{{"opaque", x.description}};
+          w.single("opaque", x.description);
         } else {
-          return json(x);
+          w.scalar(x);
         }
       },
       v.data);
@@ -90,112 +166,161 @@ std::string roleOf(const Captured& n) {
   return "";
 }
 
-json defineNode(Writer& w, int index) {
+void node(Writer& w, int index, int level) {
   if (!w.measuring) w.defined[static_cast<size_t>(index)] = 1;
   const Captured& n = nodeAt(w, index);
   const std::string role = roleOf(n);
-  json j = json::object();
-  j["id"] = idOf(index);
+  Object o(w, level);
+  o.member("id");
+  w.scalar(idOf(index));
   if (n.namesError != platform::error::success) {
-    for (const char* name : replayedAttributes) j[name] = json{{"error", n.namesError}};
+    for (const char* name : replayedAttributes) {
+      o.member(name);
+      w.single("error", n.namesError);
+    }
   }
+  // A node holds only attributes named AX..., each once.
+  std::unordered_set<std::string_view> written;
   for (const auto& [name, read] : n.attributes) {
+    if (!name.starts_with("AX") || !written.insert(name).second) continue;
     if (read.error != platform::error::success) {
-      j[name] = json{{"error", read.error}};
-    } else if (auto v = value(w, index, name, w.redact && redacted(role, name), read.value)) {
-      j[name] = std::move(*v);
+      o.member(name);
+      w.single("error", read.error);
+    } else if (!std::holds_alternative<platform::Element>(read.value.data) || captured(w, indexOf(w, read.value))) {
+      o.member(name);
+      value(w, index, name, w.redact && redacted(role, name), read.value, level + 1);
     }
   }
   // Unreadable action names: no action is assumed to work.
   if (n.actions.error != platform::error::success) {
-    j["actions"] = json::array();
+    o.member("actions");
+    w.put("[]");
   } else if (n.actions.names != std::vector<std::string>{"AXPress"}) {
-    j["actions"] = n.actions.names;
+    o.member("actions");
+    w.put("[");
+    for (size_t i = 0; i < n.actions.names.size(); ++i) {
+      if (i > 0) w.comma();
+      w.scalar(n.actions.names[i]);
+    }
+    w.put("]");
   }
-  return j;
+  o.end();
 }
 
 json seconds(std::int64_t microseconds) { return static_cast<double>(microseconds) / 1e6; }
 
-json rule(const WindowEvent& e, json effect) {
-  json r = json::object();
-  r["on"] = json{{"at", seconds(e.at)}};
-  r["do"] = json::array({std::move(effect)});
-  return r;
+void rule(Writer& w, const WindowEvent& e, std::int32_t pid, int level) {
+  // A window first met while watching is defined where it opens.
+  const bool defines = e.open && !w.measuring && !w.defined[static_cast<size_t>(e.node)] && nodeAt(w, e.node).parent < 0;
+  Object r(w, level);
+  r.member("on");
+  w.single("at", seconds(e.at));
+  r.member("do");
+  w.put("[");
+  w.line(level + 2);
+  Object effect(w, level + 2);
+  if (e.open) {
+    effect.member("open");
+    if (defines) {
+      node(w, e.node, level + 3);
+    } else {
+      w.single("ref", idOf(e.node));
+    }
+    effect.member("app");
+    w.scalar(pid);
+  } else {
+    effect.member("close");
+    w.scalar(idOf(e.node));
+  }
+  effect.end();
+  w.line(level + 1);
+  w.put("]");
+  r.end();
 }
 
-json openEffect(json window, std::int32_t pid) {
-  json effect = json::object();
-  effect["open"] = std::move(window);
-  effect["app"] = pid;
-  return effect;
-}
-
-json closeEffect(int node) { return json{{"close", idOf(node)}}; }
-
-std::string compact(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
-}  // namespace
-
-json scenario(const Capture& capture, const Recording& recording, bool redact) {
-  Writer w{capture, redact, std::vector<char>(capture.nodes.size(), 0)};
-  json file = json::object();
+void file(Writer& w, const Recording& recording) {
   // About is one line, whatever the names in it hold.
   std::string about = recording.about;
   for (char& c : about) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  file["about"] = about;
-  if (!recording.trusted) file["trusted"] = false;
-  json apps = json::array();
-  for (const Listed& app : recording.apps) {
-    json a = json::object();
-    a["bundle"] = app.bundle ? json(*app.bundle) : json(nullptr);
-    a["pid"] = app.pid;
-    if (app.node >= 0) a["ui"] = defineNode(w, app.node);
-    apps.push_back(std::move(a));
+  Object f(w, 0);
+  f.member("about");
+  w.scalar(about);
+  if (!recording.trusted) {
+    f.member("trusted");
+    w.put("false");
   }
-  file["apps"] = std::move(apps);
-  if (!recording.events.empty()) {
-    json rules = json::array();
-    for (const WindowEvent& e : recording.events) {
-      if (!e.open) {
-        rules.push_back(rule(e, closeEffect(e.node)));
-        continue;
-      }
-      // A window first met while watching is defined where it opens.
-      const bool here = !w.defined[static_cast<size_t>(e.node)] && nodeAt(w, e.node).parent < 0;
-      rules.push_back(
-          rule(e, openEffect(here ? defineNode(w, e.node) : json{{"ref", idOf(e.node)}}, recording.watchedPid)));
+  f.member("apps");
+  w.put("[");
+  for (size_t i = 0; i < recording.apps.size(); ++i) {
+    const Listed& app = recording.apps[i];
+    if (i > 0) w.put(",");
+    w.line(2);
+    Object a(w, 2);
+    a.member("bundle");
+    w.scalar(app.bundle ? json(*app.bundle) : json(nullptr));
+    a.member("pid");
+    w.scalar(app.pid);
+    if (app.node >= 0) {
+      a.member("ui");
+      node(w, app.node, 3);
     }
-    file["rules"] = std::move(rules);
+    a.end();
   }
-  return file;
+  if (!recording.apps.empty()) w.line(1);
+  w.put("]");
+  if (!recording.events.empty()) {
+    f.member("rules");
+    w.put("[");
+    for (size_t i = 0; i < recording.events.size(); ++i) {
+      if (i > 0) w.put(",");
+      w.line(2);
+      rule(w, recording.events[i], recording.watchedPid, 2);
+    }
+    w.line(1);
+    w.put("]");
+  }
+  f.end();
+  w.put("\n");
 }
 
-std::string text(const json& scenario, std::size_t bound) {
-  std::string flat = compact(scenario) + "\n";
-  // Indented as the scenarios of the project are, where people can still
-  // read it; deep trees indent to many times their size.
-  if (flat.size() > bound / 8) return flat;
-  std::string indented = scenario.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
-  return indented.size() <= bound ? indented : flat;
+}  // namespace
+
+std::size_t write(std::ostream& out, const Capture& capture, const Recording& recording, bool redact,
+                  std::size_t bound) {
+  Writer w{.capture = capture, .redact = redact, .indented = true};
+  w.defined.assign(capture.nodes.size(), 0);
+  file(w, recording);
+  // Indented as the scenarios of the project are, for people to read,
+  // where that fits: deep trees indent to many times their size.
+  w.indented = w.bytes <= bound;
+  w.out = &out;
+  w.bytes = 0;
+  w.defined.assign(capture.nodes.size(), 0);
+  file(w, recording);
+  return w.bytes;
 }
 
 std::size_t writtenBytes(const Capture& capture, int node) {
-  Writer w{capture, false, {}, true};
-  return compact(defineNode(w, node)).size() + 1;  // and a comma
+  Writer w{.capture = capture, .measuring = true};
+  snapshot::node(w, node, 0);
+  return w.bytes + 1;  // and a comma
 }
 
 std::size_t writtenBytes(const WindowEvent& e, std::int32_t pid) {
-  const json effect = e.open ? openEffect(json{{"ref", idOf(e.node)}}, pid) : closeEffect(e.node);
-  return compact(rule(e, effect)).size() + 1;
+  static const Capture none;
+  Writer w{.capture = none, .measuring = true};
+  rule(w, e, pid, 0);
+  return w.bytes + 1;
 }
 
 std::size_t writtenBytes(const Recording& recording) {
+  static const Capture none;
+  Writer w{.capture = none, .measuring = true};
+  file(w, recording);
   // The keys that hold the nodes and the events, at most.
-  constexpr std::size_t keys = sizeof(R"(,"ui":)") + sizeof(R"(,"rules":[])");
-  return compact(scenario(Capture{}, recording, false)).size() + keys + 1;
+  return w.bytes + sizeof(R"(,"ui":)") + sizeof(R"(,"rules":[])");
 }
 
 }  // namespace snapshot

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,14 +30,13 @@ struct Recording {
   std::int32_t watchedPid = 0;  // the app that events open windows in
 };
 
-// Keys in the order a person reads them: about, trusted, apps, rules; each
-// node's id first, then its attributes as the element listed them.
-nlohmann::ordered_json scenario(const Capture& capture, const Recording& recording, bool redact);
-
-// The file's text, one line feed at the end: indented for people to read,
-// or compact where indenting would take it past bound. Text that is not
-// UTF-8 has its bad bytes replaced, as JSON must be UTF-8.
-std::string text(const nlohmann::ordered_json& scenario, std::size_t bound = platform::sim::maxScenarioBytes);
+// Writes the file: keys in the order a person reads them (about, trusted,
+// apps, rules), each node's id first, then its attributes as the element
+// listed them; indented for people to read, or compact where indenting
+// would take it past bound. Text that is not UTF-8 has its bad bytes
+// replaced, as JSON must be UTF-8. Returns the bytes written.
+std::size_t write(std::ostream& out, const Capture& capture, const Recording& recording, bool redact,
+                  std::size_t bound = platform::sim::maxScenarioBytes);
 
 // The most bytes that these parts take in the compact file, so that a
 // capture can stop before the file would pass the loader's bound: a node

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "snapshot/scenario.h"
 #include "snapshot/test_capture.h"
@@ -197,7 +198,9 @@ TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
   EXPECT_EQ(c.cuts.watch.stop, snapshot::Stop::full);
   EXPECT_GT(w.events.size(), 20u);
   EXPECT_LT(w.events.size(), 200u);
-  const std::string written = snapshot::text(snapshot::scenario(c, recording, false), c.bounds.bytes);
+  std::ostringstream out;
+  snapshot::write(out, c, recording, false, c.bounds.bytes);
+  const std::string written = out.str();
   EXPECT_LE(written.size(), 4000u);
   EXPECT_NO_THROW(platform::sim::parseScenario(written, "<written>"));
 }

@@ -1,0 +1,66 @@
+// Running out of memory while capturing: status 1, one line, and the file
+// holds what was read. Memory runs out where the test says, through a
+// replaced operator new that fails past a budget of bytes in use.
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <new>
+#include <sstream>
+
+#include "snapshot/test_capture.h"
+
+namespace {
+
+// Bytes in use beyond which new fails; none: no bound.
+std::size_t budget = 0;
+bool bounded = false;
+std::size_t inUse = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (bounded && inUse + size > budget) throw std::bad_alloc();
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  if (bounded) inUse += malloc_usable_size(p);
+  return p;
+}
+
+void operator delete(void* p) noexcept {
+  if (p != nullptr && bounded) inUse -= std::min(inUse, malloc_usable_size(p));
+  std::free(p);
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+TEST(Memory, RunningOutWhileCapturingKeepsWhatWasRead) {
+  // The window's children: one button met a million times.
+  std::string kids = R"({"id": "b", "AXRole": "AXButton"})";
+  for (int i = 0; i < 1'000'000; ++i) kids += R"(,{"ref": "b"})";
+  platform::sim::load(snapshot::testing::premiere(
+      R"({"AXRole": "AXApplication", "AXTitle": "P", "AXWindows": [{"AXRole": "AXWindow", "AXChildren": [)" + kids +
+      "]}]}"));
+  kids = {};
+  std::ostringstream out, err;
+  out.str(std::string(1 << 16, ' '));
+  out.str("");
+  budget = 4 << 20;
+  bounded = true;
+  const int status = snapshot::run({}, out, err);
+  bounded = false;
+  EXPECT_EQ(status, 1);
+  const std::string line = err.str();
+  EXPECT_EQ(line.rfind("snapshot: out of memory while capturing; the file holds what was read: 1 element", 0), 0u)
+      << line;
+  EXPECT_NE(line.find("; cut: out of memory, 1 element found but not read left out"), std::string::npos) << line;
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  EXPECT_EQ(snapshot::testing::loaded({status, out.str(), line}).nodes.size(), 1u) << out.str();
+}
+
+}  // namespace
