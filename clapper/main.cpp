@@ -1,4 +1,5 @@
 #include <csignal>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -6,10 +7,33 @@
 #include "clapper/run.h"
 #include "process/standard_streams.h"
 
+namespace {
+
+// Asked for alone, before anything touches Premiere: the panel always
+// passes a sequence name first, so "--help" there is a person asking, and
+// taken for a sequence name it would synchronize the user's clips.
+bool helpAsked(const std::vector<std::string>& args) {
+  return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
+}
+
+const char* const usage =
+    "usage: clapper SEQUENCE [--select-all | --deselect-only]\n"
+    "Runs Premiere's Synchronize command on the selected clips (with --select-all, on all of them),\n"
+    "or with --deselect-only only deselects them, through the Accessibility API, and prints one JSON\n"
+    "report on standard output. SEQUENCE names the sequence whose timeline is focused when needed.\n"
+    "The Orixan panel inside Premiere starts it; see README.md.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   process::openStandardStreams();
   // A caller that closed its end of the pipe must not kill the run.
   std::signal(SIGPIPE, SIG_IGN);
-  clapper::print(clapper::run(std::vector<std::string>(argv + 1, argv + argc)));
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (helpAsked(args)) {
+    std::cout << usage << std::flush;
+    return 0;
+  }
+  clapper::print(clapper::run(args));
   return 0;
 }

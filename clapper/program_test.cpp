@@ -47,6 +47,23 @@ TEST(Program, ABrokenScenarioStopsBeforeTheRun) {
   EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
 }
 
+// Alone, --help and -h print the usage and touch nothing: no trust check,
+// no read, no action. With anything else, the first argument is the
+// sequence name, whatever it is.
+TEST(Program, HelpAloneTouchesNothing) {
+  for (const char* flag : {"--help", "-h"}) {
+    auto outcome = runClapper({{flag}, {}});
+    EXPECT_EQ(outcome.status, 0) << flag;
+    EXPECT_EQ(outcome.out.rfind("usage: clapper SEQUENCE", 0), 0u) << outcome.out;
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.actions, (std::vector<std::string>{})) << flag;
+  }
+  auto outcome = runClapper({{"--help", "--deselect-only"}, {}});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(json::parse(outcome.out)["steps"][0], "premiere com.adobe.PremierePro.25 pid 1873") << outcome.out;
+  EXPECT_EQ(outcome.actions.front(), "trust prompt");
+}
+
 TEST(Program, TheBuiltInDesktopSucceeds) {
   auto outcome = runClapper({{"Sequence 01", "--select-all"}, {}});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
