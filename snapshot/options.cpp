@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "platform/decimal.h"
+#include "platform/platform.h"
 
 namespace snapshot {
 
@@ -104,7 +105,7 @@ Parsed parse(const std::vector<std::string>& args) {
       const auto s = seconds(v, 3600);
       // As the call takes it: a float, counted in whole microseconds. What
       // becomes 0 there would be no timeout, or the system's default.
-      ok = s.has_value() && static_cast<double>(static_cast<float>(*s)) * 1e6 >= 0.5;
+      ok = s.has_value() && platform::microseconds(static_cast<float>(*s)) >= 1;
       if (ok) o.bounds.timeout = *s;
     } else if (flag == "--within") {
       const auto s = seconds(v, 7 * 24 * 3600);
