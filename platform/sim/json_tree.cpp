@@ -167,7 +167,9 @@ struct Builder : nlohmann::json_sax<Json> {
   }
   bool end_object() override {
     Open& in = open.back();
-    *in.value = Json::object_t(std::make_move_iterator(in.members.begin()), std::make_move_iterator(in.members.end()));
+    // Into the map that start made: only the new storage is allocated, before anything moves.
+    in.value->get_ref<Json::object_t&>() =
+        Json::object_t(std::make_move_iterator(in.members.begin()), std::make_move_iterator(in.members.end()));
     in.members.clear();
     if (in.pastBound && !nesting.isPlainValue(*in.value)) return stop(in.place, tooDeep());
     open.pop_back();

@@ -1,5 +1,6 @@
-// Reads a scenario whole before anything runs; every problem becomes one
-// line naming the file, the place and what is wrong.
+// Walks the tree of a scenario file (json_tree.h) into the model of
+// scenario.h, whole before anything runs; every problem becomes one line
+// naming the file, the place and what is wrong.
 #include "platform/sim/scenario.h"
 
 #include <algorithm>
