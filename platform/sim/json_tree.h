@@ -1,5 +1,6 @@
-// A JSON text read into a tree that nests no deeper than its reader allows,
-// so that no deeper tree is ever held, nor freed by recursion.
+// A JSON text read into a tree that nests no deeper than its reader allows:
+// no deeper tree is ever held, which keeps its readers and its freeing,
+// both recursive, shallow.
 #pragma once
 
 #include <nlohmann/json.hpp>

@@ -156,8 +156,12 @@ TEST(Loader, NestingTooDeepIsAnErrorNotACrash) {
       {nested("[", "1", "]", 100000), deepValue},
       {nested("[", "1", "]", 1000), deepValue},
       {nested("[", "1", "]", 999), "(loaded)"},
-      // A plain value just past the bound is not a level of its own.
+      // A plain value just past the bound is not a level of its own; a node
+      // is, and so is every array in one.
       {nested("[", R"({"none": true})", "]", 999), "(loaded)"},
+      {nested("[", R"({"AXRole": "AXGroup"})", "]", 999), deepValue},
+      {nested("[", R"({"actions": []})", "]", 998),
+       "t.json: apps[0].ui.AXValue" + repeated("[0]", 998) + ".actions: nested more than 1000 deep"},
       {nested(node, "{}", "]}", 100000), deepNode},
       {nested(node, R"({"AXChildren": []})", "]}", 499), deepNode},
       {nested(node, R"({"id": "deep"})", "]}", 200), "(loaded)"},
