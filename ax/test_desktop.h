@@ -14,11 +14,16 @@ namespace ax::testing {
 
 constexpr int testPid = 7;
 
-// Loads a desktop whose only app (testPid) has the given ui node, plus the
-// given rules, and returns its application element.
+// The text of a desktop whose only app, a Premiere (testPid), has the given
+// ui node, plus the given rules and, before them, other top-level keys.
+inline std::string desktopText(const std::string& ui, const std::string& rules = "[]", const std::string& extra = "") {
+  return "{" + extra + R"("apps": [{"bundle": "com.adobe.PremierePro.25", "pid": )" + std::to_string(testPid) +
+         R"(, "ui": )" + ui + R"(}], "rules": )" + rules + "}";
+}
+
+// Loads that desktop and returns its application element.
 inline Element desktop(const std::string& ui, const std::string& rules = "[]") {
-  platform::sim::load(R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid": )" + std::to_string(testPid) +
-                      R"(, "ui": )" + ui + R"(}], "rules": )" + rules + "}");
+  platform::sim::load(desktopText(ui, rules));
   return platform::createApplication(testPid);
 }
 

@@ -20,4 +20,9 @@ const Titles confirmLabels = titles({"OK", "ОК", "Ok"});
 
 const std::vector<std::string> dialogSubroles = {"AXDialog", "AXSystemDialog", "AXFloatingDialog"};
 
+const std::vector<std::string> readAttributes = {
+    "AXRole",    "AXSubrole", "AXTitle",    "AXDescription",   "AXValue",           "AXHelp",
+    "AXEnabled", "AXModal",   "AXWindows",  "AXMenuBar",       "AXChildren",        "AXDefaultButton",
+    "AXMenuItemCmdChar",      "AXMenuItemCmdModifiers"};
+
 }  // namespace clapper

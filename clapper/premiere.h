@@ -27,6 +27,11 @@ extern const Titles confirmLabels;
 // Subroles that make a window blocking by themselves (exact comparison).
 extern const std::vector<std::string> dialogSubroles;
 
+// Every attribute that a run reads of Premiere's elements, here and
+// through ax, for snapshot to write where the Mac could not list them; a
+// test holds it to what the runs of every scenario read.
+extern const std::vector<std::string> readAttributes;
+
 // Times in microseconds, as the platform's clock counts them.
 // Pauses for Premiere to follow what was done:
 constexpr std::int64_t afterSelectAll = 400'000;

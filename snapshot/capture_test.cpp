@@ -143,7 +143,7 @@ TEST(Capture, AHungApplicationGivesAWholeFileWithinTheTimeouts) {
   // A replay answers what clapper reads as the hung Mac did, not as missing.
   sim::load(c.out);
   for (const char* name : {"AXRole", "AXTitle", "AXWindows", "AXMenuBar", "AXChildren"})
-    EXPECT_EQ(platform::copyAttribute(platform::createApplication(7), name).error, platform::error::cannotComplete)
+    EXPECT_EQ(platform::copyAttribute(platform::createApplication(snapshot::testing::testPid), name).error, platform::error::cannotComplete)
         << name;
 
   // Hung from the middle of the capture, with a shorter timeout: every read
@@ -239,7 +239,7 @@ TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
   platform::sim::load(premiere(R"({"AXRole": "AXApplication"})"));
   snapshot::Capture c;
   snapshot::Captured& n = c.nodes.emplace_back();
-  n.element = platform::createApplication(7);
+  n.element = platform::createApplication(snapshot::testing::testPid);
   n.read = true;
   n.actions = {platform::error::success, {"AXPress"}};
   const double inf = std::numeric_limits<double>::infinity();
@@ -253,7 +253,7 @@ TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
   c.byHash.emplace(platform::hash(n.element), 0);
   snapshot::Recording d;
   d.about = "two\nlines";
-  d.apps = {{"com.adobe.PremierePro.25", 7, 0}};
+  d.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, 0}};
   std::ostringstream out;
   snapshot::write(out, c, d, false);
   const std::string written = out.str();

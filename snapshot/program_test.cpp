@@ -68,7 +68,9 @@ TEST(Program, ShowsProgressWhileItCaptures) {
   // The app costs 0.5 s (its timeout, names, two reads, actions), each button 0.4 s.
   EXPECT_NE(c.err.find("snapshot: 3 elements read of 21 found, 1.3 s\n"), std::string::npos) << c.err;
   EXPECT_NE(c.err.find("snapshot: 21 elements read of 21 found, 8.5 s\n"), std::string::npos) << c.err;
-  EXPECT_NE(c.err.find("snapshot: 21 elements of com.adobe.PremierePro.25 pid 7"), std::string::npos) << c.err;
+  EXPECT_NE(c.err.find("snapshot: 21 elements of com.adobe.PremierePro.25 pid " + std::to_string(snapshot::testing::testPid)),
+            std::string::npos)
+      << c.err;
   EXPECT_EQ(c.err.find("stdout"), std::string::npos);
 }
 

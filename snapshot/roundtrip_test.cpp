@@ -9,9 +9,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <tuple>
 
 #include "clapper/premiere.h"
+#include "clapper/run.h"
 #include "clapper/testing.h"
 #include "platform/platform.h"
 #include "platform/sim/log.h"
@@ -180,6 +182,24 @@ TEST_P(RoundTrip, GivesTheSameTreeAndTheSameRun) {
   ASSERT_FALSE(second.actions.empty());
   EXPECT_EQ(second.actions.back(), first.actions.back()) << "the stats line";
   EXPECT_EQ(inOriginalTerms(second.actions, cmp), first.actions);
+}
+
+// What a capture writes failing where the Mac could not list an element's
+// attributes are the attributes that clapper reads: all that the runs of
+// every scenario read, and none that no run reads.
+TEST(ReadAttributes, AreThoseTheScenarioRunsRead) {
+  std::set<std::string> read;
+  for (const std::string& path : test::scenarioFiles(SCENARIO_DIR)) {
+    const json scenario = json::parse(test::readFile(path).value_or("{}"));
+    const auto args = scenario.contains("expect") ? scenario["expect"].value("args", std::vector<std::string>{})
+                                                  : std::vector<std::string>{};
+    sim::load(scenario.dump(), path);
+    sim::keepReads(true);
+    clapper::run(args);
+    read.insert(sim::reads().begin(), sim::reads().end());
+    sim::keepReads(false);
+  }
+  EXPECT_EQ(read, std::set<std::string>(clapper::readAttributes.begin(), clapper::readAttributes.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, RoundTrip, ::testing::ValuesIn(test::scenarioFiles(SCENARIO_DIR)),

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clapper/premiere.h"
 #include "snapshot/redact.h"
 
 namespace snapshot {
@@ -15,23 +16,6 @@ namespace {
 
 using json = nlohmann::json;
 
-// The attributes that clapper reads. An element whose attribute names could
-// not be read has them failing as the names did, so that a replay answers
-// them as the Mac would have, not as missing.
-const char* const replayedAttributes[] = {"AXRole",
-                                          "AXSubrole",
-                                          "AXTitle",
-                                          "AXDescription",
-                                          "AXValue",
-                                          "AXHelp",
-                                          "AXEnabled",
-                                          "AXModal",
-                                          "AXWindows",
-                                          "AXMenuBar",
-                                          "AXChildren",
-                                          "AXDefaultButton",
-                                          "AXMenuItemCmdChar",
-                                          "AXMenuItemCmdModifiers"};
 
 // The file written as it goes, with its bytes counted; without a stream it
 // is only counted. Indented, every node, app and rule has a line per key;
@@ -173,8 +157,11 @@ void node(Writer& w, int index, int level) {
   Object o(w, level);
   o.member("id");
   w.scalar(idOf(index));
+  // Names that could not be read: the attributes clapper reads fail as the
+  // names did, so that a replay answers them as the Mac would have, not as
+  // missing.
   if (n.namesError != platform::error::success) {
-    for (const char* name : replayedAttributes) {
+    for (const std::string& name : clapper::readAttributes) {
       o.member(name);
       w.single("error", n.namesError);
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ax/test_desktop.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim.h"
 #include "snapshot/program.h"
@@ -31,10 +32,11 @@ inline Output capture(const std::string& scenario, const std::vector<std::string
 // The capture as the simulated desktop loads it; throws LoadError.
 inline platform::sim::Scenario loaded(const Output& c) { return platform::sim::parseScenario(c.out, "<capture>"); }
 
-// One app with pid 7 and the given ui, plus rules and top-level keys.
+using ax::testing::testPid;
+
+// One Premiere (testPid) with the given ui, plus rules and top-level keys.
 inline std::string premiere(const std::string& ui, const std::string& rules = "[]", const std::string& extra = "") {
-  return "{" + extra + R"("apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 7, "ui": )" + ui + R"(}], "rules": )" +
-         rules + "}";
+  return ax::testing::desktopText(ui, rules, extra);
 }
 
 }  // namespace snapshot::testing

@@ -21,7 +21,7 @@ constexpr std::int64_t tick = snapshot::pollEvery;
 // desktop loaded from text.
 std::vector<std::vector<std::string>> windowsOverTime(const std::string& scenario, int ticks) {
   platform::sim::load(scenario);
-  const platform::Element app = platform::createApplication(7);
+  const platform::Element app = platform::createApplication(snapshot::testing::testPid);
   std::vector<std::vector<std::string>> out;
   for (int k = 0; k <= ticks; ++k) {
     platform::sleep(k * tick - platform::now());
@@ -87,7 +87,7 @@ TEST(Watch, RecordsWindowsWithinATickAndReplaysTheirList) {
     EXPECT_NEAR(events[i].first, want[i].first, 1e-9) << i;
     EXPECT_EQ(events[i].second, want[i].second) << i;
   }
-  EXPECT_EQ(file["rules"][0]["do"][0]["app"], 7);
+  EXPECT_EQ(file["rules"][0]["do"][0]["app"], snapshot::testing::testPid);
   EXPECT_NE(file["about"].get<std::string>().find(
                 "watched 3.0 s: 3 opens and 2 closes of windows, 2 reordered (each written as a close and an "
                 "open), 4 elements more"),
@@ -187,13 +187,13 @@ TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
   snapshot::Capture c;
   c.bounds.bytes = 4000;
   snapshot::Recording recording;
-  recording.apps = {{"com.adobe.PremierePro.25", 7, -1}};
-  recording.watchedPid = 7;
+  recording.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, -1}};
+  recording.watchedPid = snapshot::testing::testPid;
   c.bytes = snapshot::writtenBytes(recording);
-  const platform::Element application = platform::createApplication(7);
+  const platform::Element application = platform::createApplication(snapshot::testing::testPid);
   snapshot::Allowance allowance{c.bounds.elements};
   recording.apps[0].node = snapshot::captureTree(c, application, allowance);
-  const snapshot::Watch w = snapshot::watch(c, application, 7, snapshot::capturedWindows(c, 0), 60'000'000);
+  const snapshot::Watch w = snapshot::watch(c, application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 60'000'000);
   recording.events = w.events;
   EXPECT_EQ(c.cuts.watch.stop, snapshot::Stop::full);
   EXPECT_GT(w.events.size(), 20u);

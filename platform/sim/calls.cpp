@@ -56,6 +56,7 @@ StoredRead read(const Handle* h, const std::string& name) {
   Desktop& d = desktop();
   World& w = world();
   ++w.log.counts.reads;
+  if (w.log.keepReads) w.log.reads.push_back(name);
   const auto failed = [](int code) { return StoredRead{code, nullptr, {}}; };
   if (const int outcome = startCall(d, w, h)) return failed(outcome);
   const int attribute = attributeId(d.scenario, name);

@@ -20,6 +20,8 @@ struct FileCloser {
 struct ActionLog {
   std::vector<std::string> lines;
   Counts counts;
+  bool keepReads = false;
+  std::vector<std::string> reads;  // attribute names, while keepReads
   std::unique_ptr<std::FILE, FileCloser> file;
 };
 

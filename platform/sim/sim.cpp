@@ -24,6 +24,10 @@ const std::vector<std::string>& actions() { return world().log.lines; }
 
 Counts counts() { return world().log.counts; }
 
+void keepReads(bool keep) { world().log.keepReads = keep; }
+
+const std::vector<std::string>& reads() { return world().log.reads; }
+
 std::string statsLine() {
   const World& w = world();
   return statsText(w.log.counts, w.desktop ? w.desktop->now : 0);

@@ -41,4 +41,10 @@ Counts counts();
 // "stats reads=N actions=N keys=N elapsed=SECONDS"
 std::string statsLine();
 
+// The names of the attributes read since the desktop was loaded, in order,
+// failed reads too; kept only while keepReads(true) holds, for the tests
+// that ask which attributes a run reads.
+void keepReads(bool keep);
+const std::vector<std::string>& reads();
+
 }  // namespace platform::sim

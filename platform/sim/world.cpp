@@ -38,6 +38,7 @@ void install(World& w, Scenario scenario) {
   ++w.generation;
   w.log.lines.clear();
   w.log.counts = {};
+  w.log.reads.clear();
 }
 
 void useActionsFile(World& w, const std::string& path) {
