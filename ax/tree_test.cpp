@@ -74,12 +74,18 @@ TEST(Describe, WritesEachPieceInOrder) {
                          "    AXImage value=x=1 y=2", "    AXButton value=1"}));
 }
 
-TEST(Describe, ReadsEightAttributesPerElement) {
-  Element leaf = child(desktop(chain(1)), 0);
+// What a replay must answer, in the order it is asked: each element's
+// attributes, then its children, as the scenarios' counts and timings assume.
+TEST(Describe, ReadsEachElementInOrderThenItsChildren) {
+  Element group = child(desktop(chain(2)), 0);
   Lines dump;
-  auto before = platform::sim::counts().reads;
-  describe(leaf, dump);
-  EXPECT_EQ(platform::sim::counts().reads - before, 8);
+  platform::sim::keepReads(true);
+  describe(group, dump);
+  platform::sim::keepReads(false);
+  const Lines element = {"AXRole", "AXSubrole", "AXTitle", "AXDescription", "AXHelp", "AXValue", "AXEnabled", "AXChildren"};
+  Lines both = element;
+  both.insert(both.end(), element.begin(), element.end());
+  EXPECT_EQ(platform::sim::reads(), both);
 }
 
 TEST(Describe, StopsAtLevelNine) {
