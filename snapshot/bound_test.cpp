@@ -38,11 +38,11 @@ struct Shape {
   const char* about;  // what the file says of what it left out, or of what it holds
 };
 
-TEST(FileBound, TheFileLoadsOrTheBoundSaysWhatWasLeftOut) {
+std::vector<Shape> shapes() {
   std::string attributes = R"("AXRole": "AXCell")";
   for (int a = 1; a < 30; ++a) attributes += ", \"AXAttribute" + std::to_string(a) + "\": \"short\"";
   const std::string button = R"({"AXRole": "AXButton"})";
-  const Shape shapes[] = {
+  return {
       {"20,000 elements with 30 short attributes each",
        window(repeated(20'000, "{" + attributes + "}")),
        {},
@@ -66,21 +66,28 @@ TEST(FileBound, TheFileLoadsOrTheBoundSaysWhatWasLeftOut) {
        0,
        " bytes, the most that clapper loads, "},
   };
-  for (const Shape& shape : shapes) {
-    SCOPED_TRACE(shape.name);
-    const auto c = capture(shape.desktop, shape.args);
-    ASSERT_EQ(c.status, 0) << c.err;
-    EXPECT_LE(c.out.size(), platform::sim::maxScenarioBytes);
-    platform::sim::Scenario copy;
-    ASSERT_NO_THROW(copy = loaded(c));
-    if (shape.nodes > 0) {
-      EXPECT_EQ(copy.nodes.size(), shape.nodes);
-    }
-    const std::string about = json::parse(c.out)["about"];
-    EXPECT_NE(about.find(shape.about), std::string::npos) << about;
-    EXPECT_NE(c.err.find(shape.about), std::string::npos) << c.err;
-    EXPECT_EQ(about.find("file reached") == std::string::npos, shape.nodes > 0) << about;
-  }
 }
+
+// Each shape a test of its own, so that they run side by side.
+class FileBound : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(FileBound, TheFileLoadsOrTheBoundSaysWhatWasLeftOut) {
+  const Shape shape = shapes()[GetParam()];
+  SCOPED_TRACE(shape.name);
+  const auto c = capture(shape.desktop, shape.args);
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_LE(c.out.size(), platform::sim::maxScenarioBytes);
+  platform::sim::Scenario copy;
+  ASSERT_NO_THROW(copy = loaded(c));
+  if (shape.nodes > 0) {
+    EXPECT_EQ(copy.nodes.size(), shape.nodes);
+  }
+  const std::string about = json::parse(c.out)["about"];
+  EXPECT_NE(about.find(shape.about), std::string::npos) << about;
+  EXPECT_NE(c.err.find(shape.about), std::string::npos) << c.err;
+  EXPECT_EQ(about.find("file reached") == std::string::npos, shape.nodes > 0) << about;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, FileBound, ::testing::Range<size_t>(0, 4));
 
 }  // namespace
