@@ -108,10 +108,10 @@ bool readNode(Capture& c, Allowance& a, int index, std::deque<int>& todo) {
     n.actions = {};
     return false;
   }
-  n.read = true;
+  n.attributesRead = true;
   n.unasked = !asked;
   if (!asked) ++c.cuts.unasked;
-  ++c.read;
+  ++c.elementsRead;
   return true;
 }
 
@@ -133,7 +133,7 @@ int captureFrom(Capture& c, Allowance& a, const platform::Element& root, int lev
       if (ended.stop != Stop::none) break;
       todo.pop_front();
       progress(c.progress, [&] {
-        return std::to_string(c.read) + " elements read of " + std::to_string(c.nodes.size()) + " found, " +
+        return std::to_string(c.elementsRead) + " elements read of " + std::to_string(c.nodes.size()) + " found, " +
                tenths(platform::now() - c.progress.started) + " s";
       });
     }
@@ -141,7 +141,7 @@ int captureFrom(Capture& c, Allowance& a, const platform::Element& root, int lev
     // What was read is kept; the node being read, and all after it, are not.
     ended.stop = Stop::memory;
   }
-  for (std::size_t n = first; n < c.nodes.size(); ++n) ended.unread += c.nodes[n].read ? 0 : 1;
+  for (std::size_t n = first; n < c.nodes.size(); ++n) ended.unread += c.nodes[n].attributesRead ? 0 : 1;
   return index;
 }
 

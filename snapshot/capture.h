@@ -22,11 +22,11 @@ bool followed(const std::string& attribute);
 // One element of the capture: where it was found, and what its reads gave.
 struct Captured {
   platform::Element element;
-  int level = 0;         // 0: a root (the application element, a window opened while watching)
-  int parent = -1;       // the node whose attribute first reached it, -1 for a root
-  std::string via;       // that attribute
-  bool read = false;     // false: found, but the capture stopped before reading it
-  bool unasked = false;  // read as failing without a call: the application had stopped answering
+  int level = 0;                // 0: a root (the application element, a window opened while watching)
+  int parent = -1;              // the node whose attribute first reached it, -1 for a root
+  std::string via;              // that attribute
+  bool attributesRead = false;  // false: found, but the capture stopped before reading it
+  bool unasked = false;         // read as failing without a call: the application had stopped answering
   int namesError = platform::error::success;
   std::vector<std::pair<std::string, platform::Read>> attributes;
   platform::Names actions;
@@ -80,7 +80,7 @@ struct Capture {
   std::vector<Captured> nodes;
   std::unordered_multimap<std::size_t, int> byHash;
   Cuts cuts;
-  std::size_t read = 0;
+  std::size_t elementsRead = 0;
   // The file so far, at most: what surrounds the elements, each element
   // read and each event of the watch.
   std::size_t bytes = 0;

@@ -240,7 +240,7 @@ TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
   snapshot::Capture c;
   snapshot::Captured& n = c.nodes.emplace_back();
   n.element = platform::createApplication(snapshot::testing::testPid);
-  n.read = true;
+  n.attributesRead = true;
   n.actions = {platform::error::success, {"AXPress"}};
   const double inf = std::numeric_limits<double>::infinity();
   for (const auto& [name, value] :

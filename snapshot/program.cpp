@@ -101,8 +101,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     Allowance allowance{o.bounds.elements, platform::later(started, platform::microseconds(o.bounds.within)), false};
     target.node = captureTree(capture, app, allowance);
     // Stopped before anything was read: the app is listed only.
-    if (target.node >= 0 && !capture.nodes[static_cast<size_t>(target.node)].read) target.node = -1;
-    const std::size_t elements = capture.read;
+    if (target.node >= 0 && !capture.nodes[static_cast<size_t>(target.node)].attributesRead) target.node = -1;
+    const std::size_t elements = capture.elementsRead;
     std::optional<Watch> watched;
     // A capture cut by its time or the file's bound still has its watch.
     const Stop stop = capture.cuts.capture.stop;

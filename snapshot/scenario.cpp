@@ -77,7 +77,7 @@ const Captured& nodeAt(const Writer& w, int index) { return w.capture.nodes[stat
 
 // An element where it is first reached is defined there; anywhere else it
 // is a ref. An element that was not captured has no place in the file.
-bool captured(const Writer& w, int index) { return w.measuring || (index >= 0 && nodeAt(w, index).read); }
+bool captured(const Writer& w, int index) { return w.measuring || (index >= 0 && nodeAt(w, index).attributesRead); }
 
 bool definedHere(const Writer& w, int index, int owner, const std::string& attribute) {
   if (w.measuring || !captured(w, index)) return false;

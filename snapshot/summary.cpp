@@ -53,7 +53,7 @@ std::string ended(const Capture& c, bool watching) {
 std::string unread(const Capture& c) {
   std::string text;
   std::size_t unlisted = 0;
-  for (const Captured& n : c.nodes) unlisted += n.read && !n.unasked && n.namesError != platform::error::success;
+  for (const Captured& n : c.nodes) unlisted += n.attributesRead && !n.unasked && n.namesError != platform::error::success;
   if (c.cuts.unasked > 0)
     text += "; cut: " + std::to_string(giveUpAfter) + " calls in a row timed out, so " + elementsText(c.cuts.unasked) +
             " found after that were not asked and fail with -25204 in the file";
@@ -67,7 +67,7 @@ std::string watchText(const Capture& c, const Watch& w, std::size_t captured) {
   return "; watched " + tenths(w.watched) + " s" + (c.cuts.watch.stop == Stop::interrupted ? " (interrupted)" : "") +
          ": " + std::to_string(w.opened) + " opens and " + std::to_string(w.closed) + " closes of windows, " +
          (w.reordered > 0 ? std::to_string(w.reordered) + " reordered (each written as a close and an open), " : "") +
-         std::to_string(c.read - captured) + " elements more" + bounded(c, true) + ended(c, true);
+         std::to_string(c.elementsRead - captured) + " elements more" + bounded(c, true) + ended(c, true);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::optional<std::vector<int>> seenWindows(Capture& c, Allowance& a, const plat
     int node = find(c, *element);
     // Once the watch must end, the windows known are still seen in their order.
     if (node < 0 && !stopped(c)) node = captureWindow(c, *element, a);
-    if (node < 0 || !c.nodes[static_cast<size_t>(node)].read) continue;
+    if (node < 0 || !c.nodes[static_cast<size_t>(node)].attributesRead) continue;
     if (std::find(seen.begin(), seen.end(), node) == seen.end()) seen.push_back(node);
   }
   return seen;
@@ -74,7 +74,7 @@ std::vector<int> capturedWindows(const Capture& c, int app) {
     for (const platform::Value& item : *items) {
       const auto* element = std::get_if<platform::Element>(&item.data);
       const int node = element == nullptr ? -1 : find(c, *element);
-      if (node >= 0 && c.nodes[static_cast<size_t>(node)].read &&
+      if (node >= 0 && c.nodes[static_cast<size_t>(node)].attributesRead &&
           std::find(windows.begin(), windows.end(), node) == windows.end())
         windows.push_back(node);
     }
