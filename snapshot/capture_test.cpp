@@ -233,6 +233,25 @@ TEST(Capture, ASlowApplicationIsReadUntilTheTimeBound) {
   EXPECT_NE(c.err.find(cut), std::string::npos) << c.err;
 }
 
+// A value nested nearly as deep as a file may nest, on an element that the
+// capture meets deeper than the original defined it: past its own bound,
+// the value is written opaque, and the file still loads.
+TEST(Capture, AValueNestedDeepStaysWithinTheFilesNesting) {
+  const int arrays = 998;
+  const std::string deep = std::string(arrays, '[') + std::string(arrays, ']');
+  const auto c = capture(premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow",
+      "AXChildren": [{"ref": "x"}]}]})",
+                                  R"([{"on": {"at": 1e9}, "do": [{"open": {"id": "x", "AXRole": "AXGroup", "AXValue": )" +
+                                      deep + "}}]}]"));
+  ASSERT_EQ(c.status, 0) << c.err;
+  ASSERT_NO_THROW(loaded(c));
+  json value = ui(json::parse(c.out))["AXWindows"][0]["AXChildren"][0]["AXValue"];
+  int depth = 0;
+  for (; value.is_array(); ++depth) value = json(value[0]);
+  EXPECT_EQ(depth, snapshot::maxValueNesting);
+  EXPECT_EQ(value, json({{"opaque", "an array nested deeper than 500"}}));
+}
+
 // Kinds that only a real Mac gives: numbers JSON has no word for, text
 // that is not UTF-8. The file must still load, with them kept apart.
 TEST(Capture, ValuesOnlyAMacGivesStillLoad) {

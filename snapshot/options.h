@@ -7,14 +7,17 @@
 #include <vector>
 
 #include "clapper/premiere.h"
+#include "platform/scenario_bound.h"
 #include "snapshot/capture.h"
+#include "snapshot/scenario.h"
 
 namespace snapshot {
 
 // The largest --depth. Each level nests two in the file (a children array
-// and the element in it), so the deepest capture, about 400 levels, stays
-// well within the 1000 that the scenario loader takes (platform/sim/scenario.cpp).
+// and the element in it), so the deepest capture, about 400 levels with the
+// values in it, stays within what the scenario loader takes.
 constexpr int maxDepth = 200;
+static_assert(2 * (maxDepth + 2) + maxValueNesting < platform::sim::maxScenarioNesting);
 
 struct Options {
   std::string bundle = clapper::premierePrefix;  // found as clapper finds Premiere

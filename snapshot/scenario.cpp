@@ -95,10 +95,13 @@ void element(Writer& w, int index, int owner, const std::string& attribute, int 
   w.single("ref", idOf(index < 0 ? std::numeric_limits<int>::max() - 1 : index));
 }
 
-void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int level);
+void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int level,
+           int nesting);
 
 // An array of values; one that defines a node has a line per item.
-void array(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Values& items, int level) {
+void array(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Values& items, int level,
+           int nesting) {
+  if (nesting >= maxValueNesting) return w.single("opaque", "an array nested deeper than " + std::to_string(nesting));
   bool defines = false;
   for (const platform::Value& item : items) defines = defines || definedHere(w, indexOf(w, item), owner, attribute);
   w.put("[");
@@ -108,13 +111,14 @@ void array(Writer& w, int owner, const std::string& attribute, bool hide, const 
     if (!first) defines ? w.put(",") : w.comma();
     first = false;
     if (defines) w.line(level + 1);
-    value(w, owner, attribute, hide, item, level + 1);
+    value(w, owner, attribute, hide, item, level + 1, nesting + 1);
   }
   if (defines && !first) w.line(level);
   w.put("]");
 }
 
-void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int level) {
+void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int level,
+           int nesting) {
   std::visit(
       [&](const auto& x) {
         using T = std::decay_t<decltype(x)>;
@@ -132,7 +136,7 @@ void value(Writer& w, int owner, const std::string& attribute, bool hide, const 
         } else if constexpr (std::is_same_v<T, platform::Element>) {
           element(w, find(w.capture, x), owner, attribute, level);
         } else if constexpr (std::is_same_v<T, platform::Values>) {
-          array(w, owner, attribute, hide, x, level);
+          array(w, owner, attribute, hide, x, level, nesting);
         } else if constexpr (std::is_same_v<T, platform::Opaque>) {
           w.single("opaque", x.description);
         } else {
@@ -175,7 +179,7 @@ void node(Writer& w, int index, int level) {
       w.single("error", read.error);
     } else if (!std::holds_alternative<platform::Element>(read.value.data) || captured(w, indexOf(w, read.value))) {
       o.member(name);
-      value(w, index, name, w.redact && redacted(role, name), read.value, level + 1);
+      value(w, index, name, w.redact && redacted(role, name), read.value, level + 1, 0);
     }
   }
   // Unreadable action names: no action is assumed to work.

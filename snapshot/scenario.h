@@ -30,6 +30,11 @@ struct Recording {
   std::int32_t watchedPid = 0;  // the app that events open windows in
 };
 
+// Arrays in one value nested deeper than this are written as an opaque
+// value, which keeps the file within the loader's nesting wherever the
+// element stands.
+constexpr int maxValueNesting = 500;
+
 // Writes the file: keys in the order a person reads them (about, trusted,
 // apps, rules), each node's id first, then its attributes as the element
 // listed them; indented for people to read, or compact where indenting

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/scenario_bound.h"
 #include "platform/sim/json_tree.h"
 #include "platform/sim/place.h"
 #include "platform/sim/sim.h"
@@ -67,7 +68,7 @@ bool inFrame(const Place& container) {
 // written as an object. The walk below recurses once a level: the bound is
 // far below the depth at which it would overflow the stack, and far above
 // any real desktop.
-constexpr Nesting nesting{1000, inFrame, isValueForm};
+constexpr Nesting nesting{maxScenarioNesting, inFrame, isValueForm};
 
 // Ids may be used before they are defined, so every use is collected and
 // resolved once the whole file has been read.
