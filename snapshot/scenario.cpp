@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <unordered_set>
-
-#include <nlohmann/json.hpp>
 
 #include "clapper/premiere.h"
 #include "snapshot/redact.h"
@@ -15,7 +14,6 @@ namespace snapshot {
 namespace {
 
 using json = nlohmann::json;
-
 
 // The file written as it goes, with its bytes counted; without a stream it
 // is only counted. Indented, every node, app and rule has a line per key;
@@ -39,12 +37,12 @@ struct Writer {
     if (indented) put("\n" + std::string(static_cast<size_t>(level), ' '));
   }
   void comma() { put(indented ? ", " : ","); }
-  void key(std::string_view name) {
-    put(json(name).dump(-1, ' ', false, json::error_handler_t::replace));
-    put(indented ? ": " : ":");
-  }
   // The text of a scalar; JSON must be UTF-8, so bad bytes are replaced.
   void scalar(const json& j) { put(j.dump(-1, ' ', false, json::error_handler_t::replace)); }
+  void key(std::string_view name) {
+    scalar(name);
+    put(indented ? ": " : ":");
+  }
   void single(std::string_view name, const json& j) {
     put("{");
     key(name);
