@@ -66,35 +66,38 @@ std::string text(CFStringRef string) {
   return out;
 }
 
-CFStringRef newString(const std::string& text) {
-  return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
-                                 static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
+CFStringRef newString(const std::string& text, const char* where) {
+  return static_cast<CFStringRef>(
+      madeBy(CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(text.data()),
+                                     static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false),
+             where));
 }
 
 // An array that takes over the references it is given.
-CFArrayRef adoptIntoArray(std::vector<CFTypeRef> items) {
+CFArrayRef adoptIntoArray(std::vector<CFTypeRef> items, const char* where) {
   const CFArrayRef array = CFArrayCreate(kCFAllocatorDefault, items.data(), static_cast<CFIndex>(items.size()),
                                          &kCFTypeArrayCallBacks);
   for (CFTypeRef item : items) CFRelease(item);
-  return array;
+  return static_cast<CFArrayRef>(madeBy(array, where));
 }
 
 // A stored value as the Accessibility API hands it over: +1 to the caller,
 // null for no value.
 CFTypeRef copyOf(const sim::StoredValue& value, const sim::StoredRead& read) {
+  constexpr const char* where = "AXUIElementCopyAttributeValue";
   return std::visit(
       [&](const auto& x) -> CFTypeRef {
         using T = std::decay_t<decltype(x)>;
         if constexpr (std::is_same_v<T, std::string>) {
-          return newString(x);
+          return newString(x, where);
         } else if constexpr (std::is_same_v<T, bool>) {
           return CFRetain(x ? kCFBooleanTrue : kCFBooleanFalse);
         } else if constexpr (std::is_same_v<T, std::int64_t>) {
-          return CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &x);
+          return madeBy(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt64Type, &x), where);
         } else if constexpr (std::is_same_v<T, double>) {
-          return CFNumberCreate(kCFAllocatorDefault, kCFNumberDoubleType, &x);
+          return madeBy(CFNumberCreate(kCFAllocatorDefault, kCFNumberDoubleType, &x), where);
         } else if constexpr (std::is_same_v<T, sim::Ref>) {
-          return newElement(sim::elementOf(read, x), "AXUIElementCopyAttributeValue");
+          return newElement(sim::elementOf(read, x), where);
         } else if constexpr (std::is_same_v<T, sim::StoredValues>) {
           std::vector<CFTypeRef> items;
           items.reserve(x.size());
@@ -103,9 +106,9 @@ CFTypeRef copyOf(const sim::StoredValue& value, const sim::StoredRead& read) {
           for (const sim::StoredValue& item : x) {
             if (CFTypeRef copy = copyOf(item, read)) items.push_back(copy);
           }
-          return adoptIntoArray(std::move(items));
+          return adoptIntoArray(std::move(items), where);
         } else if constexpr (std::is_same_v<T, sim::OpaqueText>) {
-          return createObject(valueType(), new std::string(x.text), "AXUIElementCopyAttributeValue");
+          return createObject(valueType(), new std::string(x.text), where);
         } else {
           // No value; a failure never reaches here, the read fails instead.
           return nullptr;
@@ -114,13 +117,14 @@ CFTypeRef copyOf(const sim::StoredValue& value, const sim::StoredRead& read) {
       value.data);
 }
 
-AXError copyNames(AXUIElementRef element, CFArrayRef* names, platform::Names (*list)(const Handle*)) {
+AXError copyNames(AXUIElementRef element, CFArrayRef* names, platform::Names (*list)(const Handle*),
+                  const char* where) {
   if (names == nullptr) return kAXErrorIllegalArgument;
   const platform::Names found = list(handleOf(element));
   if (found.error != kAXErrorSuccess) return static_cast<AXError>(found.error);
   std::vector<CFTypeRef> items;
-  for (const std::string& name : found.names) items.push_back(newString(name));
-  *names = adoptIntoArray(std::move(items));
+  for (const std::string& name : found.names) items.push_back(newString(name, where));
+  *names = adoptIntoArray(std::move(items), where);
   return kAXErrorSuccess;
 }
 
@@ -161,12 +165,12 @@ AXError AXUIElementCopyAttributeValue(AXUIElementRef element, CFStringRef attrib
 
 // developer.apple.com/documentation/applicationservices/axuielementcopyattributenames(_:_:)
 AXError AXUIElementCopyAttributeNames(AXUIElementRef element, CFArrayRef* names) {
-  return copyNames(element, names, sim::attributeNames);
+  return copyNames(element, names, sim::attributeNames, "AXUIElementCopyAttributeNames");
 }
 
 // developer.apple.com/documentation/applicationservices/axuielementcopyactionnames(_:_:)
 AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef* names) {
-  return copyNames(element, names, sim::actionNames);
+  return copyNames(element, names, sim::actionNames, "AXUIElementCopyActionNames");
 }
 
 // developer.apple.com/documentation/applicationservices/axuielementperformaction(_:_:)
@@ -178,7 +182,7 @@ AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action) {
 
 // developer.apple.com/documentation/applicationservices/kaxtrustedcheckoptionprompt
 // Made here, so released here at the end (below).
-CFStringRef kAXTrustedCheckOptionPrompt = newString("AXTrustedCheckOptionPrompt");
+CFStringRef kAXTrustedCheckOptionPrompt = newString("AXTrustedCheckOptionPrompt", "kAXTrustedCheckOptionPrompt");
 
 // developer.apple.com/documentation/applicationservices/axisprocesstrusted()
 Boolean AXIsProcessTrusted(void) { return sim::trusted(false); }

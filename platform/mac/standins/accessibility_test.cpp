@@ -136,6 +136,40 @@ TEST(AccessibilityDeathTest, AReleaseTooManyStopsAndNamesTheElementAndItsMaker) 
       "CFRelease: given the AXUIElement made by AXUIElementCopyAttributeValue after its last release");
 }
 
+// What a copy call hands over was made by that call, whatever it is built
+// from inside: the error names the call that the released code made.
+TEST(AccessibilityDeathTest, AReleaseTooManyOfAnyCopiedValueNamesTheCopyCall) {
+  sim::load(desktop);
+  struct Case {
+    const char* attribute;  // nullptr: the attribute names
+    const char* error;
+  };
+  const Case cases[] = {
+      {"AXTitle", "CFRelease: given the CFString made by AXUIElementCopyAttributeValue after its last release"},
+      {"AXValue", "CFRelease: given the CFNumber made by AXUIElementCopyAttributeValue after its last release"},
+      {"AXChildren", "CFRelease: given the CFArray made by AXUIElementCopyAttributeValue after its last release"},
+      {nullptr, "CFRelease: given the CFArray made by AXUIElementCopyAttributeNames after its last release"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DEATH(
+        {
+          AXUIElementRef app = AXUIElementCreateApplication(7);
+          CFTypeRef value = nullptr;
+          if (c.attribute != nullptr) {
+            value = read(app, c.attribute).value;
+          } else {
+            CFArrayRef names = nullptr;
+            AXUIElementCopyAttributeNames(app, &names);
+            value = names;
+          }
+          CFRelease(value);
+          CFRelease(value);
+        },
+        c.error)
+        << (c.attribute ? c.attribute : "attribute names");
+  }
+}
+
 TEST(Accessibility, TheTrustCheckPromptsOnlyWhenTheOptionSaysTrue) {
   sim::load(R"({"trusted": false})");
   const void* keys[] = {kAXTrustedCheckOptionPrompt};

@@ -69,6 +69,13 @@ CFTypeRef createObject(CFTypeID type, void* payload, const char* where) {
   return new Object{objectMagic, type, 1, where, payload};
 }
 
+CFTypeRef madeBy(CFTypeRef object, const char* where) {
+  if (object == nullptr) return nullptr;
+  Object& made = objectOf(object, "madeBy");
+  if (made.count != constantCount) made.where = where;
+  return object;
+}
+
 void* payloadOf(CFTypeRef object) {
   Object& found = objectOf(object, "payloadOf");
   return found.type > dictionaryType ? found.payload : nullptr;

@@ -24,6 +24,11 @@ CFTypeID registerKind(const Kind& kind);
 // `where` names the function that made it, for the error on a bad release.
 CFTypeRef createObject(CFTypeID type, void* payload, const char* where);
 
+// Names `where` as the maker of an object that a function hands over (+1)
+// after building it from others, for the error on a bad release; constants
+// keep their names. Returns the object (null for null).
+CFTypeRef madeBy(CFTypeRef object, const char* where);
+
 // The payload of an object of a registered kind; null for other objects.
 void* payloadOf(CFTypeRef object);
 
