@@ -48,6 +48,7 @@ constexpr std::int64_t settleWait = 900'000'000;
 
 // In seconds, as the platform's call takes it: of every call to Premiere's element.
 constexpr float messagingTimeout = 3.0f;
+
 constexpr int openAttempts = 3;
 
 }  // namespace clapper
