@@ -2,7 +2,11 @@
 // holds what was read. Memory runs out where the test says, through a
 // replaced operator new that fails past a budget of bytes in use.
 #include <gtest/gtest.h>
+#if defined(__APPLE__)
+#include <malloc/malloc.h>
+#else
 #include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,18 +22,26 @@ std::size_t budget = 0;
 bool bounded = false;
 std::size_t inUse = 0;
 
+std::size_t usable(void* p) {
+#if defined(__APPLE__)
+  return malloc_size(p);
+#else
+  return malloc_usable_size(p);
+#endif
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) {
   if (bounded && inUse + size > budget) throw std::bad_alloc();
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
-  if (bounded) inUse += malloc_usable_size(p);
+  if (bounded) inUse += usable(p);
   return p;
 }
 
 void operator delete(void* p) noexcept {
-  if (p != nullptr && bounded) inUse -= std::min(inUse, malloc_usable_size(p));
+  if (p != nullptr && bounded) inUse -= std::min(inUse, usable(p));
   std::free(p);
 }
 
