@@ -27,6 +27,10 @@ struct Writer {
   // what a node alone can take in the file.
   bool measuring = false;
   std::vector<char> defined{};
+  // The nodes that the file defines, once a first pass has found them: an
+  // element read but left out of the file (a window whose opening had no
+  // room) is not referred to either.
+  const std::vector<char>* inFile = nullptr;
   std::size_t bytes = 0;
 
   void put(std::string_view text) {
@@ -75,7 +79,11 @@ const Captured& nodeAt(const Writer& w, int index) { return w.capture.nodes[stat
 
 // An element where it is first reached is defined there; anywhere else it
 // is a ref. An element that was not captured has no place in the file.
-bool captured(const Writer& w, int index) { return w.measuring || (index >= 0 && nodeAt(w, index).attributesRead); }
+bool captured(const Writer& w, int index) {
+  if (w.measuring) return true;
+  if (index < 0 || !nodeAt(w, index).attributesRead) return false;
+  return w.inFile == nullptr || (*w.inFile)[static_cast<size_t>(index)];
+}
 
 bool definedHere(const Writer& w, int index, int owner, const std::string& attribute) {
   if (w.measuring || !captured(w, index)) return false;
@@ -281,11 +289,13 @@ std::size_t write(std::ostream& out, const Capture& capture, const Recording& re
   Writer w{.capture = capture, .redact = redact, .indented = true};
   w.defined.assign(capture.nodes.size(), 0);
   file(w, recording);
+  const std::vector<char> inFile = std::move(w.defined);
   // Indented as the scenarios of the project are, for people to read,
   // where that fits: deep trees indent to many times their size.
   w.indented = w.bytes <= bound;
   w.out = &out;
   w.bytes = 0;
+  w.inFile = &inFile;
   w.defined.assign(capture.nodes.size(), 0);
   file(w, recording);
   return w.bytes;

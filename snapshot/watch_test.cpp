@@ -204,3 +204,38 @@ TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
   EXPECT_LE(written.size(), 4000u);
   EXPECT_NO_THROW(platform::sim::parseScenario(written, "<written>"));
 }
+
+// A window that the watch read but whose opening had no room in the file is
+// not in the file, nor what it holds: a window written earlier that names
+// one of its elements leaves that element out, and the file loads.
+TEST(Watch, AWindowWhoseOpeningHadNoRoomIsNotReferredTo) {
+  const std::string ui = R"({"AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXRole": "AXWindow",
+      "AXLinkedUIElements": [{"ref": "field"}]}]})";
+  const std::string rules = R"([{"on": {"at": 0.15}, "do": [{"open": {"id": "late", "AXRole": "AXWindow",
+      "AXChildren": [{"id": "field", "AXRole": "AXTextField"}]}}]}])";
+  // From a bound that the application alone passes to one that holds it
+  // all: at some, the late window's nodes fit and its opening does not.
+  int cutBeforeItsOpening = 0;
+  for (std::size_t bytes = 100; bytes < 600; ++bytes) {
+    platform::sim::load(premiere(ui, rules));
+    snapshot::Capture c;
+    c.bounds.bytes = bytes;
+    snapshot::Recording recording;
+    recording.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, -1}};
+    recording.watchedPid = snapshot::testing::testPid;
+    c.bytes = snapshot::writtenBytes(recording);
+    const platform::Element application = platform::createApplication(snapshot::testing::testPid);
+    snapshot::Allowance allowance{c.bounds.elements};
+    recording.apps[0].node = snapshot::captureTree(c, application, allowance);
+    const snapshot::Watch w =
+        snapshot::watch(c, application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 1'000'000);
+    recording.events = w.events;
+    if (c.cuts.watch.stop == snapshot::Stop::full && w.events.empty() && c.elementsRead == 4) ++cutBeforeItsOpening;
+    std::ostringstream out;
+    snapshot::write(out, c, recording, false, c.bounds.bytes);
+    EXPECT_LE(out.str().size(), bytes);
+    EXPECT_NO_THROW(platform::sim::parseScenario(out.str(), "<written>")) << "at " << bytes << " bytes:\n" << out.str();
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(cutBeforeItsOpening, 0);
+}
