@@ -20,6 +20,8 @@ void catchInterrupt() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
+  // Only the flag tells: a write into a full pipe goes on, not fails.
+  action.sa_flags = SA_RESTART;
   // A closed Terminal window sends SIGHUP, a system shutting down SIGTERM.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }

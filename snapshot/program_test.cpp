@@ -304,4 +304,31 @@ TEST(Program, ASignalEndsTheWatchAndTheFileIsStillWhole) {
   }
 }
 
+
+// A signal while the file is being written into a full pipe ends nothing:
+// the write goes on, and the file is whole.
+TEST(Program, ASignalWhileWritingLosesNothing) {
+  std::string kids;
+  for (int i = 0; i < 5000; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton", "AXTitle": "Button"})";
+  const Child child = start({}, scenarioFile("written.json", snapshot::testing::premiere(
+                                                                  R"({"AXRole": "AXApplication", "AXChildren": [)" +
+                                                                  kids + "]}")));
+  ASSERT_GT(child.pid, 0);
+  // The first byte: the capture is over and the file is being written, into
+  // a pipe that fills up again at once.
+  char first = 0;
+  ASSERT_EQ(read(child.out, &first, 1), 1);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    usleep(100'000);
+    kill(child.pid, signal);
+  }
+  usleep(100'000);
+  const std::string out = first + readAll(child.out);
+  const std::string err = readAll(child.err);
+  EXPECT_EQ(wait(child.pid), 0) << err;
+  platform::sim::Scenario copy;
+  ASSERT_NO_THROW(copy = platform::sim::parseScenario(out, "<stdout>")) << err;
+  EXPECT_EQ(copy.nodes.size(), 5001u);
+}
+
 }  // namespace
