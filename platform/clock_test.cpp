@@ -20,6 +20,7 @@ TEST(Microseconds, RoundsAndStaysOnTheClock) {
       {0.0000006, 1},
       {0.0000004, 0},
       {604800, 604800'000'000},
+      {9.21e12, 9'210'000'000'000'000'000},  // still on the clock, near its end
       {9.3e12, clockEnd},
       {1e300, clockEnd},
       {INFINITY, clockEnd},

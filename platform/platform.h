@@ -115,7 +115,8 @@ constexpr std::int64_t later(std::int64_t t, std::int64_t duration) {
 inline std::int64_t microseconds(double seconds) {
   const double us = seconds * 1e6;
   if (!(us > 0)) return 0;
-  return us < 9.2e18 ? std::llround(us) : clockEnd;
+  // Every double below 2^63 rounds to a time that the clock holds.
+  return us < 0x1p63 ? std::llround(us) : clockEnd;
 }
 
 }  // namespace platform
