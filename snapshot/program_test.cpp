@@ -17,6 +17,7 @@
 
 #include "snapshot/interrupt.h"
 #include "snapshot/test_capture.h"
+#include "testing/read_file.h"
 
 namespace {
 
@@ -274,9 +275,7 @@ TEST(Program, WithoutStandardOutputTheActionsFileGetsNoScenario) {
   const std::string err = readAll(child.err);
   readAll(child.out);
   EXPECT_EQ(wait(child.pid), 0) << err;
-  std::ifstream file(actions);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  const std::vector<std::string> lines = test::readLines(actions);
   ASSERT_EQ(lines.size(), 3u) << err;
   EXPECT_EQ(lines[0], "trust prompt");
   EXPECT_EQ(lines[1], "timeout 4242 1");
