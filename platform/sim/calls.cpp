@@ -115,8 +115,7 @@ int setTimeout(const Handle* h, float seconds) {
   if (!(seconds >= 0)) return error::illegalArgument;
   if (h->node >= 0) {
     // Zero restores the default, as on macOS.
-    const double s = std::min(static_cast<double>(seconds), 1e12);
-    d.timeout[static_cast<size_t>(h->node)] = seconds == 0 ? defaultTimeout : microseconds(s);
+    d.timeout[static_cast<size_t>(h->node)] = seconds == 0 ? defaultTimeout : microseconds(seconds);
   }
   const int app = h->node < 0 ? -1 : appOfRoot(d, h->node);
   if (h->node < 0 || app >= 0) {

@@ -215,6 +215,8 @@ TEST(Hang, WaitsForTheEndOrFailsAtTheMessagingTimeout) {
       {"timeout set on the app element", R"([{"on": {"at": 1}, "do": [{"hang": 4}]}])", 3, false, error::cannotComplete,
        4 * s},
       {"its children keep 6 s", R"([{"on": {"at": 1}, "do": [{"hang": 4}]}])", 3, true, 0, 5'100'000},
+      {"a timeout past the clock's end waits for any hang", R"([{"on": {"at": 1}, "do": [{"hang": 2e12}]}])", 1e13f,
+       false, 0, 1 * s + 2'000'000'000'000 * s + 100'000},
   };
   for (const HangCase& c : cases) {
     load(
