@@ -23,7 +23,12 @@ void catchInterrupt() {
   // Only the flag tells: a write into a full pipe goes on, not fails.
   action.sa_flags = SA_RESTART;
   // A closed Terminal window sends SIGHUP, a system shutting down SIGTERM.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // One ignored when the process started stays ignored: nohup asked for it.
+    struct sigaction earlier {};
+    if (sigaction(signal, nullptr, &earlier) == 0 && earlier.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
 }
 
 bool interrupted() { return caught != 0; }

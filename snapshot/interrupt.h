@@ -5,7 +5,7 @@
 namespace snapshot {
 
 // From here on, SIGINT, SIGTERM and SIGHUP only set a flag that
-// interrupted() reports.
+// interrupted() reports; those that the process started ignoring stay ignored.
 void catchInterrupt();
 bool interrupted();
 

@@ -304,6 +304,26 @@ TEST(Program, ASignalEndsTheWatchAndTheFileIsStillWhole) {
 }
 
 
+// Started under nohup, a closed Terminal window does not end the watch.
+TEST(Program, ASignalIgnoredAtStartStaysIgnored) {
+  struct sigaction ignore {}, earlier{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &earlier);
+  const Child child = start({"--watch", "604800"}, scenarioFile("nohup.json", desktop));
+  sigaction(SIGHUP, &earlier, nullptr);
+  ASSERT_GT(child.pid, 0);
+  readUntil(child.err, "watching");
+  kill(child.pid, SIGHUP);
+  usleep(300'000);
+  int status = 0;
+  EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "SIGHUP ended it";
+  kill(child.pid, SIGTERM);
+  const std::string err = readAll(child.err);
+  const std::string out = readAll(child.out);
+  EXPECT_EQ(wait(child.pid), 0) << err;
+  EXPECT_NO_THROW(platform::sim::parseScenario(out, "<stdout>")) << out;
+}
+
 // A signal while the file is being written into a full pipe ends nothing:
 // the write goes on, and the file is whole.
 TEST(Program, ASignalWhileWritingLosesNothing) {
