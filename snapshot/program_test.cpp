@@ -148,6 +148,8 @@ TEST(ProgramDeathTest, CtrlCDuringTheCaptureStillGivesAWholeFile) {
         for (int i = 0; i < 50; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton"})";
         platform::sim::load(snapshot::testing::premiere(R"({"AXRole": "AXApplication", "AXChildren": [)" + kids + "]}",
                                                         "[]", R"("latency": 0.1,)"));
+        // As a terminal starts it, whatever this test's own start left ignored.
+        std::signal(SIGINT, SIG_DFL);
         snapshot::catchInterrupt();
         InterruptingBuffer buffer;
         std::ostream err(&buffer);
@@ -172,9 +174,11 @@ struct Child {
 };
 
 // actions: the CLAPPER_ACTIONS file, if any; noStdout: descriptor 1 is not
-// open at all.
+// open at all; ignored: a signal that it starts ignoring, as under nohup.
+// The others it starts with as a terminal gives them, whatever the tests
+// were started with.
 Child start(const std::vector<std::string>& args, const std::string& scenario, const std::string& actions = "",
-            bool noStdout = false) {
+            bool noStdout = false, int ignored = 0) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return {};
   const pid_t pid = fork();
@@ -189,6 +193,7 @@ Child start(const std::vector<std::string>& args, const std::string& scenario, c
     close(err[0]);
     close(out[1]);
     close(err[1]);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, signal == ignored ? SIG_IGN : SIG_DFL);
     setenv("CLAPPER_SCENARIO", scenario.c_str(), 1);
     if (actions.empty()) {
       unsetenv("CLAPPER_ACTIONS");
@@ -306,11 +311,7 @@ TEST(Program, ASignalEndsTheWatchAndTheFileIsStillWhole) {
 
 // Started under nohup, a closed Terminal window does not end the watch.
 TEST(Program, ASignalIgnoredAtStartStaysIgnored) {
-  struct sigaction ignore {}, earlier{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGHUP, &ignore, &earlier);
-  const Child child = start({"--watch", "604800"}, scenarioFile("nohup.json", desktop));
-  sigaction(SIGHUP, &earlier, nullptr);
+  const Child child = start({"--watch", "604800"}, scenarioFile("nohup.json", desktop), "", false, SIGHUP);
   ASSERT_GT(child.pid, 0);
   readUntil(child.err, "watching");
   kill(child.pid, SIGHUP);
