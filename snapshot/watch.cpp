@@ -63,6 +63,19 @@ bool change(Capture& c, Watch& w, std::int32_t pid, std::vector<int>& current, c
   return true;
 }
 
+// The windows that a poll read, from node `from` on, whose events were not
+// recorded: they are not in the file, so what was read of them is left out.
+void unrecorded(Capture& c, std::size_t from) {
+  for (std::size_t i = from; i < c.nodes.size(); ++i) {
+    Captured& n = c.nodes[i];
+    if (!n.attributesRead) continue;
+    n.attributesRead = false;
+    --c.elementsRead;
+    if (n.unasked) --c.cuts.unasked;
+    ++c.cuts.watch.unread;
+  }
+}
+
 }  // namespace
 
 std::vector<int> capturedWindows(const Capture& c, int app) {
@@ -98,13 +111,18 @@ Watch watch(Capture& c, const platform::Element& app, std::int32_t pid, std::vec
     if (interrupted()) c.cuts.watch.stop = Stop::interrupted;
     if (stopped(c)) break;
     const std::int64_t at = platform::now() - start;
+    const std::size_t known = c.nodes.size();
+    bool recorded = true;
     try {
       if (const auto seen = seenWindows(c, allowance, app); seen && *seen != windows) {
-        if (!change(c, w, pid, windows, *seen, at)) c.cuts.watch.stop = Stop::full;
+        recorded = change(c, w, pid, windows, *seen, at);
+        if (!recorded) c.cuts.watch.stop = Stop::full;
       }
     } catch (const std::bad_alloc&) {
+      recorded = false;
       c.cuts.watch.stop = Stop::memory;
     }
+    if (!recorded) unrecorded(c, known);
     if (stopped(c)) break;
     const std::int64_t now = platform::now();
     progress(c.progress, [&] {

@@ -227,10 +227,19 @@ TEST(Watch, AWindowWhoseOpeningHadNoRoomIsNotReferredTo) {
     const platform::Element application = platform::createApplication(snapshot::testing::testPid);
     snapshot::Allowance allowance{c.bounds.elements};
     recording.apps[0].node = snapshot::captureTree(c, application, allowance);
+    // Too small for the application itself: nothing names the late window.
+    if (c.elementsRead < 2) continue;
     const snapshot::Watch w =
         snapshot::watch(c, application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 1'000'000);
     recording.events = w.events;
-    if (c.cuts.watch.stop == snapshot::Stop::full && w.events.empty() && c.elementsRead == 4) ++cutBeforeItsOpening;
+    // The late window was read, then left out with what it holds; the
+    // counts that the about line gives say so.
+    if (c.cuts.watch.stop == snapshot::Stop::full && w.events.empty() && c.nodes.size() == 4 &&
+        !c.nodes[2].attributes.empty()) {
+      ++cutBeforeItsOpening;
+      EXPECT_EQ(c.elementsRead, 2u) << bytes;
+      EXPECT_EQ(c.cuts.watch.unread, 2u) << bytes;
+    }
     std::ostringstream out;
     snapshot::write(out, c, recording, false, c.bounds.bytes);
     EXPECT_LE(out.str().size(), bytes);
