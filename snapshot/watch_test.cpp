@@ -175,6 +175,26 @@ TEST(Watch, EndsAtItsEndInTheMiddleOfAWindow) {
   EXPECT_EQ(platform::now(), 2'200'000);
 }
 
+// The loaded desktop's Premiere captured into a file of at most `bytes`,
+// its watch still to come.
+struct Bounded {
+  snapshot::Capture capture;
+  snapshot::Recording recording;
+  platform::Element application;
+};
+
+Bounded captureWithin(std::size_t bytes) {
+  Bounded b;
+  b.capture.bounds.bytes = bytes;
+  b.recording.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, -1}};
+  b.recording.watchedPid = snapshot::testing::testPid;
+  b.capture.bytes = snapshot::writtenBytes(b.recording);
+  b.application = platform::createApplication(snapshot::testing::testPid);
+  snapshot::Allowance allowance{b.capture.bounds.elements};
+  b.recording.apps[0].node = snapshot::captureTree(b.capture, b.application, allowance);
+  return b;
+}
+
 // A window that opens and closes every 0.1 s fills the file with events:
 // the watch stops before the file passes its bound, and the file loads.
 TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
@@ -184,16 +204,11 @@ TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
              (i % 2 ? R"({"close": "blink"})" : R"({"open": {"ref": "blink"}})") + "]}";
   }
   platform::sim::load(premiere(app, rules + "]"));
-  snapshot::Capture c;
-  c.bounds.bytes = 4000;
-  snapshot::Recording recording;
-  recording.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, -1}};
-  recording.watchedPid = snapshot::testing::testPid;
-  c.bytes = snapshot::writtenBytes(recording);
-  const platform::Element application = platform::createApplication(snapshot::testing::testPid);
-  snapshot::Allowance allowance{c.bounds.elements};
-  recording.apps[0].node = snapshot::captureTree(c, application, allowance);
-  const snapshot::Watch w = snapshot::watch(c, application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 60'000'000);
+  Bounded b = captureWithin(4000);
+  snapshot::Capture& c = b.capture;
+  snapshot::Recording& recording = b.recording;
+  const snapshot::Watch w =
+      snapshot::watch(c, b.application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 60'000'000);
   recording.events = w.events;
   EXPECT_EQ(c.cuts.watch.stop, snapshot::Stop::full);
   EXPECT_GT(w.events.size(), 20u);
@@ -218,19 +233,13 @@ TEST(Watch, AWindowWhoseOpeningHadNoRoomIsNotReferredTo) {
   int cutBeforeItsOpening = 0;
   for (std::size_t bytes = 100; bytes < 600; ++bytes) {
     platform::sim::load(premiere(ui, rules));
-    snapshot::Capture c;
-    c.bounds.bytes = bytes;
-    snapshot::Recording recording;
-    recording.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, -1}};
-    recording.watchedPid = snapshot::testing::testPid;
-    c.bytes = snapshot::writtenBytes(recording);
-    const platform::Element application = platform::createApplication(snapshot::testing::testPid);
-    snapshot::Allowance allowance{c.bounds.elements};
-    recording.apps[0].node = snapshot::captureTree(c, application, allowance);
+    Bounded b = captureWithin(bytes);
+    snapshot::Capture& c = b.capture;
+    snapshot::Recording& recording = b.recording;
     // Too small for the application itself: nothing names the late window.
     if (c.elementsRead < 2) continue;
     const snapshot::Watch w =
-        snapshot::watch(c, application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 1'000'000);
+        snapshot::watch(c, b.application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 1'000'000);
     recording.events = w.events;
     // The late window was read, then left out with what it holds; the
     // counts that the about line gives say so.
