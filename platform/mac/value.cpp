@@ -54,6 +54,9 @@ Value toValue(CFTypeRef value) {
   if (type == CFNumberGetTypeID()) return number(static_cast<CFNumberRef>(value));
   if (type == AXUIElementGetTypeID()) return Value{retainElement(static_cast<AXUIElementRef>(value))};
   if (type == CFArrayGetTypeID()) return array(static_cast<CFArrayRef>(value));
+  // What a collection holds in place of nothing is no value, not a value
+  // of another kind.
+  if (type == CFNullGetTypeID()) return {};
   Owned<CFStringRef> description(CFCopyDescription(value));
   return Value{Opaque{utf8(description.get())}};
 }

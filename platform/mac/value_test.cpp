@@ -30,12 +30,13 @@ TEST(Value, IntegersAndFloatingNumbersStayApart) {
 
 TEST(Value, ArraysKeepTheirOrderAndOtherKindsAreDescribed) {
   Owned<CFStringRef> text = cfString("Audio");
-  const void* items[] = {kCFBooleanFalse, text.get()};
-  Owned<CFArrayRef> array(CFArrayCreate(kCFAllocatorDefault, items, 2, &kCFTypeArrayCallBacks));
+  const void* items[] = {kCFBooleanFalse, text.get(), kCFNull};
+  Owned<CFArrayRef> array(CFArrayCreate(kCFAllocatorDefault, items, 3, &kCFTypeArrayCallBacks));
   const auto values = std::get<Values>(toValue(array.get()).data);
-  ASSERT_EQ(values.size(), 2u);
+  ASSERT_EQ(values.size(), 3u);
   EXPECT_EQ(std::get<bool>(values[0].data), false);
   EXPECT_EQ(std::get<std::string>(values[1].data), "Audio");
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(values[2].data)) << "kCFNull holds nothing, in its place";
 
   Owned<CFDictionaryRef> other(CFDictionaryCreate(kCFAllocatorDefault, nullptr, nullptr, 0,
                                                   &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));

@@ -52,12 +52,18 @@ Names names(const Handle* h, List list) {
 
 }  // namespace
 
+const StoredValue& noValue() {
+  static const StoredValue none{NoValue{}};
+  return none;
+}
+
 StoredRead read(const Handle* h, const std::string& name) {
   Desktop& d = desktop();
   World& w = world();
   ++w.log.counts.reads;
   if (w.log.keepReads) w.log.reads.push_back(name);
-  const auto failed = [](int code) { return StoredRead{code, nullptr, {}}; };
+  // Code 0 is success: a fail with it answers with no value.
+  const auto failed = [](int code) { return StoredRead{code, noValue(), {}}; };
   if (const int outcome = startCall(d, w, h)) return failed(outcome);
   const int attribute = attributeId(d.scenario, name);
   if (attribute < 0) return failed(error::attributeUnsupported);
@@ -66,7 +72,7 @@ StoredRead read(const Handle* h, const std::string& name) {
   if (v == nullptr) return failed(error::attributeUnsupported);
   if (const Failure* failure = failureIn(*v)) return failed(failure->code);
   const int owner = ownerOf(d, h->node, h->owner);
-  return {error::success, v, Handle{w.generation, -1, owner, d.scenario.apps[static_cast<size_t>(owner)].pid}};
+  return {error::success, *v, Handle{w.generation, -1, owner, d.scenario.apps[static_cast<size_t>(owner)].pid}};
 }
 
 Handle elementOf(const StoredRead& read, const Ref& ref) {

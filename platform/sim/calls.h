@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,11 +24,15 @@ struct Handle {
   std::int32_t pid = 0;  // of owner, or the pid that no app has
 };
 
-// One attribute read. On success, value is the attribute as stored (never
-// holding a Failure), valid until the next call into the desktop.
+// What a failed read, and one that succeeds without a value, hold.
+const StoredValue& noValue();
+
+// One attribute read. value is the attribute as stored (never holding a
+// Failure), valid until the next call into the desktop; a failure and a
+// success without a value hold noValue(), so there is always one to look at.
 struct StoredRead {
   int error = error::success;
-  const StoredValue* value = nullptr;
+  std::reference_wrapper<const StoredValue> value = noValue();
   Handle base;  // an element in value is this handle with the element's node
 };
 

@@ -38,7 +38,7 @@ Value convert(const sim::StoredValue& v, const sim::StoredRead& read) {
 Read copyAttribute(const Element& element, const std::string& name) {
   const sim::StoredRead read = sim::read(handle(element), name);
   if (read.error != error::success) return {read.error, {}};
-  return {error::success, convert(*read.value, read)};
+  return {error::success, convert(read.value, read)};
 }
 
 int performAction(const Element& element, const std::string& action) { return sim::perform(handle(element), action); }

@@ -197,7 +197,10 @@ StoredValue value(Loading& ld, const Json& j, const Place& place) {
     if (!boolean(ld, j["none"], inner)) fail(ld, inner, "expected true");
     return {NoValue{}};
   }
-  return {Failure{int32(ld, j["error"], inner)}};
+  // Code 0 is success: an error of 0 is no value at all, wherever it stands.
+  const int code = int32(ld, j["error"], inner);
+  if (code == error::success) return {NoValue{}};
+  return {Failure{code}};
 }
 
 int node(Loading& ld, const Json& j, const Place& place) {

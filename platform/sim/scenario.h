@@ -20,7 +20,7 @@ struct Ref {
   friend bool operator==(const Ref&, const Ref&) = default;
 };
 struct Failure {
-  int code = 0;
+  int code = 0;  // never 0: an error of 0 loads as NoValue
   friend bool operator==(const Failure&, const Failure&) = default;
 };
 struct OpaqueText {

@@ -52,9 +52,12 @@ std::string text(const Element& e, const char* attribute) {
 }
 
 TEST(Values, EachKindReadsAsItsOwnKind) {
-  const Element app = desktop(R"({"AXString": "s", "AXTrue": true, "AXInt": 1, "AXFloat": 1.0, "AXExp": 1e2,
+  const Element app = desktop(R"({"id": "app", "AXString": "s", "AXTrue": true, "AXInt": 1, "AXFloat": 1.0, "AXExp": 1e2,
     "AXOpaque": {"opaque": "{1, 2}"}, "AXNone": {"none": true}, "AXError": {"error": -25204},
-    "AXArray": ["a", 2, {"none": true}], "AXBroken": ["a", [{"error": -25201}], {"error": -25212}]})");
+    "AXArray": ["a", 2, {"none": true}], "AXBroken": ["a", [{"error": -25201}], {"error": -25212}],
+    "AXZero": {"error": 0}, "AXZeroItems": [{"error": 0}, [{"error": 0}]], "AXFailed": "f"})",
+                                  R"([{"on": {"at": 0}, "do": [{"fail": "app", "attr": "AXFailed", "code": 0, "for": 1},
+                                        {"fail": "app", "attr": "AXAbsent", "code": 0, "for": 1}]}])");
   const Read str = copyAttribute(app, "AXString");
   EXPECT_EQ(std::get<std::string>(str.value.data), "s");
   EXPECT_EQ(std::get<bool>(copyAttribute(app, "AXTrue").value.data), true);
@@ -73,6 +76,16 @@ TEST(Values, EachKindReadsAsItsOwnKind) {
   EXPECT_EQ(std::get<std::int64_t>(items[1].data), 2);
   EXPECT_TRUE(std::holds_alternative<std::monostate>(items[2].data));
   EXPECT_EQ(code(app, "AXBroken"), -25201) << "an error item fails the read";
+  // Code 0 is success without a value, wherever it stands.
+  for (const char* zero : {"AXZero", "AXFailed", "AXAbsent"}) {
+    const Read r = copyAttribute(app, zero);
+    EXPECT_EQ(r.error, error::success) << zero;
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(r.value.data)) << zero;
+  }
+  const Values zeros = std::get<Values>(copyAttribute(app, "AXZeroItems").value.data);
+  ASSERT_EQ(zeros.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(zeros[0].data));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(std::get<Values>(zeros[1].data).at(0).data));
   // The application element of an app without ui.
   load(R"({"apps": [{"pid": 3}]})");
   EXPECT_EQ(text(createApplication(3), "AXRole"), "AXApplication");

@@ -101,10 +101,10 @@ CFTypeRef copyOf(const sim::StoredValue& value, const sim::StoredRead& read) {
         } else if constexpr (std::is_same_v<T, sim::StoredValues>) {
           std::vector<CFTypeRef> items;
           items.reserve(x.size());
-          // An array holds no null: an item without a value, which no Mac
-          // gives, is left out.
+          // An array holds no NULL: an item without a value is kCFNull.
           for (const sim::StoredValue& item : x) {
-            if (CFTypeRef copy = copyOf(item, read)) items.push_back(copy);
+            CFTypeRef copy = copyOf(item, read);
+            items.push_back(copy != nullptr ? copy : CFRetain(kCFNull));
           }
           return adoptIntoArray(std::move(items), where);
         } else if constexpr (std::is_same_v<T, sim::OpaqueText>) {
@@ -159,7 +159,7 @@ AXError AXUIElementCopyAttributeValue(AXUIElementRef element, CFStringRef attrib
   if (!isString(attribute) || value == nullptr) return kAXErrorIllegalArgument;
   const sim::StoredRead read = sim::read(handleOf(element), text(attribute));
   if (read.error != kAXErrorSuccess) return static_cast<AXError>(read.error);
-  *value = copyOf(*read.value, read);
+  *value = copyOf(read.value, read);
   return kAXErrorSuccess;
 }
 

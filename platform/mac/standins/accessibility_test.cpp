@@ -32,6 +32,7 @@ std::string utf8(CFTypeRef string) {
 const char* const desktop = R"({"apps": [{"pid": 7, "ui": {
   "AXRole": "AXApplication", "AXTitle": "Prémière", "AXValue": 3, "AXSize": 1.5, "AXEnabled": true,
   "AXFrame": {"opaque": "{{0, 0}, {10, 20}}"}, "AXHelp": {"none": true}, "AXDescription": {"error": -25204},
+  "AXPlaceholderValue": {"error": 0}, "AXContents": [{"none": true}, "x", [{"error": 0}]],
   "AXChildren": [{"id": "a", "AXRole": "AXButton"}, {"id": "b", "AXRole": "AXButton"}]}}]})";
 
 struct Read {
@@ -86,6 +87,17 @@ TEST(Accessibility, ValuesAreHandedOverAsTheirCoreFoundationTypesOwnedByTheCalle
   const Read none = read(app, "AXHelp");
   EXPECT_EQ(none.error, kAXErrorSuccess);
   EXPECT_EQ(none.value, nullptr);
+  const Read zero = read(app, "AXPlaceholderValue");
+  EXPECT_EQ(zero.error, kAXErrorSuccess);
+  EXPECT_EQ(zero.value, nullptr) << "code 0 is success without a value";
+  // An array cannot hold NULL: an item without a value is kCFNull, in its place.
+  const Read contents = read(app, "AXContents");
+  const auto items = static_cast<CFArrayRef>(contents.value);
+  ASSERT_EQ(CFArrayGetCount(items), 3);
+  EXPECT_EQ(CFArrayGetValueAtIndex(items, 0), kCFNull);
+  EXPECT_EQ(CFGetTypeID(CFArrayGetValueAtIndex(items, 0)), CFNullGetTypeID());
+  EXPECT_EQ(utf8(CFArrayGetValueAtIndex(items, 1)), "x");
+  EXPECT_EQ(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(CFArrayGetValueAtIndex(items, 2)), 0), kCFNull);
   const Read failing = read(app, "AXDescription");
   EXPECT_EQ(failing.error, kAXErrorCannotComplete);
   EXPECT_EQ(failing.value, kCFBooleanFalse) << "nothing stored";
@@ -97,7 +109,8 @@ TEST(Accessibility, ValuesAreHandedOverAsTheirCoreFoundationTypesOwnedByTheCalle
   EXPECT_EQ(CFGetTypeID(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(kids.value), 0)), AXUIElementGetTypeID());
 
   for (CFTypeRef owned : {title.value, integer.value, floating.value, enabled.value, frame.value,
-                          static_cast<CFTypeRef>(description), kids.value, static_cast<CFTypeRef>(app)})
+                          static_cast<CFTypeRef>(description), kids.value, contents.value,
+                          static_cast<CFTypeRef>(app)})
     CFRelease(owned);
   EXPECT_EQ(standins::liveObjects(), before);
 }

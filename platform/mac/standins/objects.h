@@ -26,8 +26,8 @@ inline constexpr unsigned objectMagic = 0xC0FFEE42;
 inline constexpr long constantCount = -1;
 
 // The types of Core Foundation itself, registered before any other.
-enum : CFTypeID { stringType = 1, numberType, booleanType, arrayType, dictionaryType };
-extern const Kind stringKind, numberKind, booleanKind, arrayKind, dictionaryKind;
+enum : CFTypeID { stringType = 1, numberType, booleanType, arrayType, dictionaryType, nullType };
+extern const Kind stringKind, numberKind, booleanKind, arrayKind, dictionaryKind, nullKind;
 
 // A Mac crashes on these misuses; here the program stops with one line
 // that says what went wrong.

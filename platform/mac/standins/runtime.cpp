@@ -13,7 +13,7 @@ namespace {
 std::vector<Kind>& kinds() {
   // Index 0 is no type, as _kCFRuntimeNotATypeID is on a Mac. Never
   // destroyed, as nothing of this is: objects may still go at exit.
-  static auto& all = *new std::vector<Kind>{Kind{}, stringKind, numberKind, booleanKind, arrayKind, dictionaryKind};
+  static auto& all = *new std::vector<Kind>{Kind{}, stringKind, numberKind, booleanKind, arrayKind, dictionaryKind, nullKind};
   return all;
 }
 

@@ -25,6 +25,7 @@ typedef const struct __CFBoolean* CFBooleanRef;
 typedef const struct __CFNumber* CFNumberRef;
 typedef const struct __CFArray* CFArrayRef;
 typedef const struct __CFDictionary* CFDictionaryRef;
+typedef const struct __CFNull* CFNullRef;
 
 // CFRange and CFRangeMake.
 struct CFRange {
@@ -64,6 +65,10 @@ CFTypeID CFBooleanGetTypeID(void);
 Boolean CFBooleanGetValue(CFBooleanRef boolean);
 extern const CFBooleanRef kCFBooleanTrue;
 extern const CFBooleanRef kCFBooleanFalse;
+
+// CFNullGetTypeID, kCFNull.
+CFTypeID CFNullGetTypeID(void);
+extern const CFNullRef kCFNull;
 
 // CFNumberType, CFNumberCreate, CFNumberGetTypeID, CFNumberIsFloatType, CFNumberGetValue.
 enum CFNumberType : CFIndex {
