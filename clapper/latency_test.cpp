@@ -69,12 +69,16 @@ class Latency : public ::testing::TestWithParam<std::string> {};
 TEST_P(Latency, DoesNotChangeTheOutcome) {
   const json want = parsed(GetParam())["expect"]["report"];
   ASSERT_TRUE(want.contains("ok") && want.contains("error")) << GetParam();
+  // The alert's text is part of a failed outcome: the expected one, or when
+  // the file leaves it out, the one of the first step.
+  json message = want.value("message", json());
   const auto wrong = sweep(GetParam(), [&](const clapper::testing::Child& child) {
     const auto outcome = clapper::testing::runClapper(child);
-    const json report = json::parse(outcome.out, nullptr, false);
-    const bool same = outcome.status == 0 && !report.is_discarded() && report["ok"] == want["ok"] &&
-                      report["error"] == want["error"] &&
-                      (want["error"] != "failed" || report["message"] == want["message"]);
+    json report = json::parse(outcome.out, nullptr, false);
+    if (report.is_discarded() || !report.is_object()) return outcome.out + outcome.err;
+    if (want["error"] == "failed" && message.is_null()) message = report["message"];
+    const bool same = outcome.status == 0 && report["ok"] == want["ok"] && report["error"] == want["error"] &&
+                      (want["error"] != "failed" || report["message"] == message);
     return same ? std::string() : outcome.out + outcome.err;
   });
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " latencies give another outcome, the first:\n" << wrong.front();

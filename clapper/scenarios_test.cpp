@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clapper/testing.h"
+#include "testing/expectation.h"
 #include "testing/read_file.h"
 #include "testing/scenario_files.h"
 
@@ -29,6 +30,7 @@ TEST_P(Scenario, RunsAsExpected) {
   const json scenario = json::parse(*text);
   if (!scenario.contains("expect")) GTEST_SKIP() << "no expectation";
   const json& expect = scenario["expect"];
+  for (const std::string& problem : test::unknownExpectKeys(expect)) ADD_FAILURE() << path << ": " << problem;
 
   clapper::testing::Child child;
   child.args = expect.value("args", std::vector<std::string>{});
@@ -43,8 +45,10 @@ TEST_P(Scenario, RunsAsExpected) {
   const json report = json::parse(outcome.out);
   std::vector<std::string> keys;
   for (const auto& [key, value] : report.items()) keys.push_back(key);
+  std::vector<std::string> known(std::begin(test::reportKeys), std::end(test::reportKeys));
   std::sort(keys.begin(), keys.end());
-  EXPECT_EQ(keys, (std::vector<std::string>{"dialog", "error", "message", "ok", "steps", "times"}));
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(keys, known);
 
   const json wanted = expect.value("report", json::object());
   for (const auto& [key, want] : wanted.items()) {

@@ -1,15 +1,33 @@
 #include "platform/sim/place.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace platform::sim {
 
+// A path far deeper than any desktop (one that nests past the bound) keeps
+// the steps at each end, where a person looks, and counts those between.
+constexpr std::size_t shownSteps = 8;  // at each end
+
 std::string text(const Place& place) {
-  if (place.parent == nullptr) return "";
-  std::string written = text(*place.parent);
-  if (place.index != noIndex) {
-    written += "[" + std::to_string(place.index) + "]";
-  } else {
-    if (!written.empty()) written += '.';
-    written += place.key;
+  std::vector<const Place*> steps;
+  for (const Place* p = &place; p->parent != nullptr; p = p->parent) steps.push_back(p);
+  std::reverse(steps.begin(), steps.end());
+  const std::size_t between = steps.size() > 3 * shownSteps ? steps.size() - 2 * shownSteps : 0;
+  std::string written;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (between > 0 && i == shownSteps) {
+      written += " ... (" + std::to_string(between) + " steps) ... ";
+      i += between - 1;
+      continue;
+    }
+    const Place& step = *steps[i];
+    if (step.index != noIndex) {
+      written += "[" + std::to_string(step.index) + "]";
+    } else {
+      if (!written.empty() && written.back() != ' ') written += '.';
+      written += step.key;
+    }
   }
   return written;
 }

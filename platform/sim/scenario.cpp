@@ -255,8 +255,20 @@ App app(Loading& ld, const Json& j, const Place& place) {
   return a;
 }
 
+// A trigger or an effect is one of its kinds: a second kind in the same
+// object is named as such, not as an unknown key.
+void oneKind(const Loading& ld, const Json& j, std::initializer_list<const char*> kinds, const Place& place) {
+  const char* first = nullptr;
+  for (const char* k : kinds) {
+    if (!j.contains(k)) continue;
+    if (first != nullptr) fail(ld, place, std::string("\"") + first + "\" cannot be combined with \"" + k + "\"");
+    first = k;
+  }
+}
+
 Trigger trigger(Loading& ld, const Json& j, const Place& place) {
   expectType(ld, j, Json::value_t::object, place, "an object");
+  oneKind(ld, j, {"press", "key", "at"}, place);
   Trigger t;
   if (j.contains("press")) {
     allowKeys(ld, j, {"press"}, place);
@@ -292,6 +304,7 @@ Condition condition(Loading& ld, const Json& j, const Place& place) {
 
 Effect effect(Loading& ld, const Json& j, const Place& place) {
   expectType(ld, j, Json::value_t::object, place, "an object");
+  oneKind(ld, j, {"open", "close", "set", "fail", "hang"}, place);
   Effect e;
   if (j.contains("open")) {
     allowKeys(ld, j, {"open", "app"}, place);

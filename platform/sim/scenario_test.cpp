@@ -93,6 +93,10 @@ TEST(Loader, NamesFilePlaceAndProblem) {
       {R"({"rules": [{"on": {"click": "x"}, "do": []}]})",
        "t.json: rules[0].on: expected a trigger: \"press\", \"key\" or \"at\""},
       {R"({"rules": [{"on": {"at": 1, "pid": 3}, "do": []}]})", "t.json: rules[0].on.pid: unknown key"},
+      {R"({"rules": [{"on": {"press": "x", "key": 36}, "do": []}]})",
+       "t.json: rules[0].on: \"press\" cannot be combined with \"key\""},
+      {R"({"rules": [{"on": {"at": 1}, "do": [{"open": {}, "hang": 1}]}]})",
+       "t.json: rules[0].do[0]: \"open\" cannot be combined with \"hang\""},
       {R"({"rules": [{"on": {"key": 70000}, "do": []}]})", "t.json: rules[0].on.key: integer out of range"},
       {R"({"rules": [{"on": {"key": 36, "shift": "yes"}, "do": []}]})",
        "t.json: rules[0].on.shift: expected true or false, got a string"},
@@ -145,9 +149,12 @@ TEST(Loader, NestingTooDeepIsAnErrorNotACrash) {
     return R"({"apps": [{"pid": 1, "ui": {"AXValue": )" + repeated(open, depth) + inner + repeated(close, depth) +
            "}}]}";
   };
-  const std::string deepValue = "t.json: apps[0].ui.AXValue" + repeated("[0]", 999) + ": nested more than 1000 deep";
+  // The path keeps 8 steps at each end.
+  const std::string deepValue =
+      "t.json: apps[0].ui.AXValue[0][0][0][0] ... (987 steps) ... [0][0][0][0][0][0][0][0]: nested more than 1000 deep";
   const std::string deepNode =
-      "t.json: apps[0].ui.AXValue" + repeated(".AXChildren[0]", 499) + ".AXChildren: nested more than 1000 deep";
+      "t.json: apps[0].ui.AXValue.AXChildren[0].AXChildren[0] ... (987 steps) ... "
+      "[0].AXChildren[0].AXChildren[0].AXChildren[0].AXChildren: nested more than 1000 deep";
   const std::string node = R"({"AXChildren": [)";
   const struct {
     std::string text;
@@ -161,12 +168,13 @@ TEST(Loader, NestingTooDeepIsAnErrorNotACrash) {
       {nested("[", R"({"none": true})", "]", 999), "(loaded)"},
       {nested("[", R"({"AXRole": "AXGroup"})", "]", 999), deepValue},
       {nested("[", R"({"actions": []})", "]", 998),
-       "t.json: apps[0].ui.AXValue" + repeated("[0]", 998) + ".actions: nested more than 1000 deep"},
+       "t.json: apps[0].ui.AXValue[0][0][0][0] ... (987 steps) ... [0][0][0][0][0][0][0].actions: nested more than "
+       "1000 deep"},
       {nested(node, "{}", "]}", 100000), deepNode},
       {nested(node, R"({"AXChildren": []})", "]}", 499), deepNode},
       {nested(node, R"({"id": "deep"})", "]}", 200), "(loaded)"},
       {R"({"expect": {"a": )" + repeated("[", 100000),
-       "t.json: expect.a" + repeated("[0]", 999) + ": nested more than 1000 deep"},
+       "t.json: expect.a[0][0][0][0][0][0] ... (985 steps) ... [0][0][0][0][0][0][0][0]: nested more than 1000 deep"},
   };
   for (const auto& c : cases) EXPECT_EQ(loadError(c.text), c.message) << c.text.substr(0, 200);
 }
