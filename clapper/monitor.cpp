@@ -1,6 +1,7 @@
 #include "clapper/monitor.h"
 
 #include "ax/actions.h"
+#include "ax/identity.h"
 #include "ax/tree.h"
 #include "clapper/first.h"
 #include "clapper/premiere.h"
@@ -54,7 +55,7 @@ static bool stillThere(const Elements& fresh) {
     ++state.busy;
     return false;
   }
-  const ElementSet seen = elementSet(fresh);
+  const ax::ElementSet seen = ax::elementSet(fresh);
   size_t count = 0;
   for (const Element& window : *list) {
     if (!isNew(window)) continue;

@@ -24,7 +24,7 @@ void opening(const std::string& old, const std::vector<std::string>& windows) {
     opens += R"({"open": )" + window + R"(, "app": 7})";
   }
   premiere(R"({"AXRole": "AXApplication", "AXWindows": )" + old + "}", R"([{"on": {"at": 1}, "do": [)" + opens + "]}]");
-  state.before = elementSet(ax::windows(state.app));
+  state.before = ax::elementSet(ax::windows(state.app));
   platform::sleep(1'000'000);
 }
 
@@ -101,7 +101,7 @@ void examinedWhile(const std::string& effect) {
   start();
   state.app = platform::createApplication(ax::testing::testPid);
   state.pid = ax::testing::testPid;
-  state.before = elementSet(ax::windows(state.app));
+  state.before = ax::elementSet(ax::windows(state.app));
   platform::sleep(1'000'000 - platform::now());
 }
 
@@ -135,7 +135,7 @@ TEST(SettleCheck, SettlesOnlyWhenTheNewWindowsOutlastTheirExamination) {
 
 TEST(SettleCheck, WithoutANewWindowReadsTheListOnce) {
   premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXSubrole": "AXDialog"}]})");
-  state.before = elementSet(ax::windows(state.app));
+  state.before = ax::elementSet(ax::windows(state.app));
   const auto reads = platform::sim::counts().reads;
   EXPECT_TRUE(settleCheck());
   EXPECT_EQ(platform::sim::counts().reads - reads, 1);

@@ -43,7 +43,7 @@ Element lookupSync() {
   state.syncTitle = compile(syncPattern);
   Element syncItem = findSync();
   if (!syncItem) finish(false, "menu", "В менюто на Premiere няма Synchronize.");
-  state.before = elementSet(ax::windows(state.app));
+  state.before = ax::elementSet(ax::windows(state.app));
   return syncItem;
 }
 

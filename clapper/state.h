@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ax/attributes.h"
+#include "ax/identity.h"
 #include "clapper/first.h"
 #include "clapper/text.h"
 
@@ -23,7 +24,7 @@ struct RunState {
   std::int32_t pid = 0;
   Element app;
   Pattern syncTitle;
-  ElementSet before;  // Premiere's windows before anything was pressed
+  ax::ElementSet before;  // Premiere's windows before anything was pressed
   std::string sequence;
   bool selectAll = false;
   bool focusKeySent = false;

@@ -14,14 +14,14 @@ std::string app(const std::string& windows) { return R"({"AXRole": "AXApplicatio
 TEST(Dialog, TakesATitleMatchBeforeAnyNewWindow) {
   premiere(app(R"([{"id": "old", "AXTitle": "Synchronize"}])"), R"([{"on": {"at": 1}, "do": [
       {"open": {"id": "new", "AXRole": "AXWindow"}, "app": 7}]}])");
-  state.before = elementSet(ax::windows(state.app));
+  state.before = ax::elementSet(ax::windows(state.app));
   platform::sleep(1'000'000);
   EXPECT_EQ(ax::title(dialog()), "Synchronize");
 }
 
 TEST(Dialog, ANewUntitledWindowBeforeAnOldMatchStillLosesToTheTitle) {
   premiere(app(R"([{"id": "old", "AXTitle": "SYNCHRONIZE clips"}])"));
-  state.before = elementSet(ax::windows(state.app));
+  state.before = ax::elementSet(ax::windows(state.app));
   premiere(app(R"([{"id": "new", "AXRole": "AXWindow"}, {"id": "old", "AXTitle": "SYNCHRONIZE clips"}])"));
   EXPECT_EQ(ax::title(dialog()), "SYNCHRONIZE clips");
 }
@@ -30,7 +30,7 @@ TEST(Dialog, FallsBackToTheFirstNewWindow) {
   premiere(app(R"([{"id": "main", "AXTitle": "Project"}])"), R"([{"on": {"at": 1}, "do": [
       {"open": {"id": "a", "AXTitle": " Synchronize"}, "app": 7},
       {"open": {"id": "b", "AXTitle": "Alert"}, "app": 7}]}])");
-  state.before = elementSet(ax::windows(state.app));
+  state.before = ax::elementSet(ax::windows(state.app));
   EXPECT_FALSE(dialog());
   platform::sleep(1'000'000);
   EXPECT_EQ(ax::title(dialog()), " Synchronize");

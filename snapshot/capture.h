@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "ax/identity.h"
 #include "platform/platform.h"
 #include "platform/scenario_bound.h"
+#include "snapshot/graph.h"
 #include "snapshot/progress.h"
 
 namespace snapshot {
@@ -18,19 +18,6 @@ namespace snapshot {
 // The attributes whose elements are captured as nodes; elements of any
 // other attribute are only referred to.
 bool followed(const std::string& attribute);
-
-// One element of the capture: where it was found, and what its reads gave.
-struct Captured {
-  platform::Element element;
-  int level = 0;                // 0: a root (the application element, a window opened while watching)
-  int parent = -1;              // the node whose attribute first reached it, -1 for a root
-  std::string via;              // that attribute
-  bool attributesRead = false;  // false: found, but the capture stopped before reading it
-  bool unasked = false;         // read as failing without a call: the application had stopped answering
-  int namesError = platform::error::success;
-  std::vector<std::pair<std::string, platform::Read>> attributes;
-  platform::Names actions;
-};
 
 struct Bounds {
   int depth = 12;  // levels below each element directly under a root
@@ -70,17 +57,15 @@ struct LeftOut {
 
 struct Cuts {
   std::vector<LeftOut> leftOut;
-  std::unordered_multimap<std::size_t, int> byHash;
+  ax::IdentityIndex byElement;  // of leftOut
   Ended capture, watch;
   std::size_t unasked = 0;  // elements read as failing without a call
 };
 
+// The capture as it goes; what it found is in a Graph.
 struct Capture {
   Bounds bounds;
-  std::vector<Captured> nodes;
-  std::unordered_multimap<std::size_t, int> byHash;
   Cuts cuts;
-  std::size_t elementsRead = 0;
   // The file so far, at most: what surrounds the elements, each element
   // read and each event of the watch.
   std::size_t bytes = 0;
@@ -88,19 +73,16 @@ struct Capture {
   Progress progress;
 };
 
-// The node of the same element (as platform::same judges), or -1.
-int find(const Capture& capture, const platform::Element& element);
-
 // The node of element and of everything it leads to, read breadth first so
 // that each element is captured at its shallowest level. An element
 // captured before is not read again. Returns its node, or -1 when a bound
 // left it out.
-int captureTree(Capture& capture, const platform::Element& root, Allowance& allowance);
+int captureTree(Capture& capture, Graph& graph, const platform::Element& root, Allowance& allowance);
 
 // The same for a window that the watch found: it starts at level 1, as the
 // windows of the first capture do, and is kept even past the element
 // allowance, so that its opening is recorded; only what it holds is cut.
-int captureWindow(Capture& capture, const platform::Element& window, Allowance& allowance);
+int captureWindow(Capture& capture, Graph& graph, const platform::Element& window, Allowance& allowance);
 
 // Whether the file has room for so many bytes more; they are counted when it has.
 bool room(Capture& capture, std::size_t bytes);
@@ -112,12 +94,9 @@ bool answering(const Capture& capture);
 
 // The elements left out by a bound and never captured later: below the
 // depth bound or past the element bound, in the first capture or the watch.
-std::size_t leftOut(const Capture& capture, bool belowDepth, bool watching);
+std::size_t leftOut(const Capture& capture, const Graph& graph, bool belowDepth, bool watching);
 
 // Seconds with one decimal, for people: "12.3".
 std::string tenths(std::int64_t microseconds);
-
-// What a node is called in the file: e1, e2, ... in the order found.
-std::string idOf(int node);
 
 }  // namespace snapshot

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "snapshot/scenario.h"
+#include "snapshot/file.h"
 #include "snapshot/test_capture.h"
 #include "testing/read_file.h"
 
@@ -256,8 +256,8 @@ TEST(Capture, AValueNestedDeepStaysWithinTheFilesNesting) {
 // that is not UTF-8. The file must still load, with them kept apart.
 TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
   platform::sim::load(premiere(R"({"AXRole": "AXApplication"})"));
-  snapshot::Capture c;
-  snapshot::Captured& n = c.nodes.emplace_back();
+  snapshot::Graph g;
+  snapshot::Captured& n = g.nodes.emplace_back();
   n.element = platform::createApplication(snapshot::testing::testPid);
   n.attributesRead = true;
   n.actions = {platform::error::success, {"AXPress"}};
@@ -269,12 +269,12 @@ TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
                                                             {"AXBytes", {std::string("a\xff\0b", 4)}},
                                                             {"AXWhole", {1.0}}})
     n.attributes.emplace_back(name, platform::Read{platform::error::success, value});
-  c.byHash.emplace(platform::hash(n.element), 0);
+  ax::add(g.index, n.element, 0);
   snapshot::Recording d;
   d.about = "two\nlines";
   d.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, 0}};
   std::ostringstream out;
-  snapshot::write(out, c, d, false);
+  snapshot::write(out, g, d, false);
   const std::string written = out.str();
   sim::Scenario copy;
   ASSERT_NO_THROW(copy = sim::parseScenario(written, "<written>")) << written;

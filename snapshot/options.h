@@ -9,7 +9,7 @@
 #include "clapper/premiere.h"
 #include "platform/scenario_bound.h"
 #include "snapshot/capture.h"
-#include "snapshot/scenario.h"
+#include "snapshot/file.h"
 
 namespace snapshot {
 

@@ -8,8 +8,9 @@
 
 #include "platform/decimal.h"
 #include "snapshot/capture.h"
+#include "snapshot/file.h"
+#include "snapshot/graph.h"
 #include "snapshot/options.h"
-#include "snapshot/scenario.h"
 #include "snapshot/summary.h"
 #include "snapshot/watch.h"
 
@@ -82,6 +83,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
   Capture capture;
   capture.bounds = o.bounds;
+  Graph graph;
   capture.progress = {&err, 1'000'000, started, started};
   std::string problem;
   std::string record;  // what was captured, for about and the summary
@@ -99,10 +101,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     capture.bytes = writtenBytes(recording) + summaryBytes;
     const platform::Element app = platform::createApplication(target.pid);
     Allowance allowance{o.bounds.elements, platform::later(started, platform::microseconds(o.bounds.within)), false};
-    target.node = captureTree(capture, app, allowance);
+    target.node = captureTree(capture, graph, app, allowance);
     // Stopped before anything was read: the app is listed only.
-    if (target.node >= 0 && !capture.nodes[static_cast<size_t>(target.node)].attributesRead) target.node = -1;
-    const std::size_t elements = capture.elementsRead;
+    if (target.node >= 0 && !graph.nodes[static_cast<size_t>(target.node)].attributesRead) target.node = -1;
+    const std::size_t elements = graph.read;
     std::optional<Watch> watched;
     // A capture cut by its time or the file's bound still has its watch.
     const Stop stop = capture.cuts.capture.stop;
@@ -110,16 +112,17 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       err << "snapshot: " << elements << " elements captured; watching the windows for "
           << platform::shortestDecimal(o.watch) << " s (Ctrl-C ends it)\n"
           << std::flush;
-      watched = watch(capture, app, target.pid, capturedWindows(capture, target.node), platform::microseconds(o.watch));
+      watched =
+          watch(capture, graph, app, target.pid, capturedWindows(graph, target.node), platform::microseconds(o.watch));
       recording.events = watched->events;
       recording.watchedPid = target.pid;
     }
-    record = summary(capture, o, target, elements, watched ? &*watched : nullptr);
+    record = summary(capture, graph, o, target, elements, watched ? &*watched : nullptr);
     recording.about = start + record;
   }
 
   try {
-    write(out, capture, recording, o.redact, capture.bounds.bytes);
+    write(out, graph, recording, o.redact, capture.bounds.bytes);
     out << std::flush;
   } catch (const std::bad_alloc&) {
     err << "snapshot: out of memory while writing the scenario\n";

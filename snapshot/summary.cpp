@@ -11,13 +11,13 @@ std::string elementsText(std::size_t n) { return std::to_string(n) + (n == 1 ? "
 std::string seconds(double s) { return platform::shortestDecimal(s) + " s"; }
 
 // What a bound left out of the first capture or of the watch's windows.
-std::string bounded(const Capture& c, bool watching) {
+std::string bounded(const Capture& c, const Graph& g, bool watching) {
   const Bounds& b = c.bounds;
   const std::string cut = watching ? "; cut while watching: " : "; cut: ";
   std::string text;
-  if (const std::size_t n = leftOut(c, true, watching); n > 0)
+  if (const std::size_t n = leftOut(c, g, true, watching); n > 0)
     text += cut + elementsText(n) + " below depth " + std::to_string(b.depth) + " left out, with all they hold";
-  if (const std::size_t n = leftOut(c, false, watching); n > 0)
+  if (const std::size_t n = leftOut(c, g, false, watching); n > 0)
     text += cut + elementsText(n) + " past the " + (watching ? "watch's own bound of " : "bound of ") +
             std::to_string(b.elements) + " left out, with all they hold";
   return text;
@@ -50,10 +50,11 @@ std::string ended(const Capture& c, bool watching) {
 }
 
 // What the capture could not read.
-std::string unread(const Capture& c) {
+std::string unread(const Capture& c, const Graph& g) {
   std::string text;
   std::size_t unlisted = 0;
-  for (const Captured& n : c.nodes) unlisted += n.attributesRead && !n.unasked && n.namesError != platform::error::success;
+  for (const Captured& n : g.nodes)
+    unlisted += n.attributesRead && !n.unasked && n.namesError != platform::error::success;
   if (c.cuts.unasked > 0)
     text += "; cut: " + std::to_string(giveUpAfter) + " calls in a row timed out, so " + elementsText(c.cuts.unasked) +
             " found after that were not asked and fail with -25204 in the file";
@@ -63,25 +64,25 @@ std::string unread(const Capture& c) {
   return text;
 }
 
-std::string watchText(const Capture& c, const Watch& w, std::size_t captured) {
+std::string watchText(const Capture& c, const Graph& g, const Watch& w, std::size_t captured) {
   return "; watched " + tenths(w.watched) + " s" + (c.cuts.watch.stop == Stop::interrupted ? " (interrupted)" : "") +
          ": " + std::to_string(w.opened) + " opens and " + std::to_string(w.closed) + " closes of windows, " +
          (w.reordered > 0 ? std::to_string(w.reordered) + " reordered (each written as a close and an open), " : "") +
-         std::to_string(c.elementsRead - captured) + " elements more" + bounded(c, true) + ended(c, true);
+         std::to_string(g.read - captured) + " elements more" + bounded(c, g, true) + ended(c, true);
 }
 
 }  // namespace
 
-std::string summary(const Capture& c, const Options& o, const Listed& target, std::size_t captured,
+std::string summary(const Capture& c, const Graph& g, const Options& o, const Listed& target, std::size_t captured,
                     const Watch* watched) {
   const Bounds& b = c.bounds;
   std::string text = std::to_string(captured) + (captured == 1 ? " element of " : " elements of ") +
                      target.bundle.value_or("(no bundle)") + " pid " + std::to_string(target.pid) + " (depth " +
                      std::to_string(b.depth) + ", at most " + std::to_string(b.elements) + ", timeout " +
-                     seconds(b.timeout) + ", within " + seconds(b.within) + ")" + bounded(c, false) + ended(c, false) +
-                     unread(c);
+                     seconds(b.timeout) + ", within " + seconds(b.within) + ")" + bounded(c, g, false) +
+                     ended(c, false) + unread(c, g);
   if (o.redact) text += "; redacted";
-  if (watched != nullptr) text += watchText(c, *watched, captured);
+  if (watched != nullptr) text += watchText(c, g, *watched, captured);
   return text;
 }
 

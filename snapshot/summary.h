@@ -6,14 +6,15 @@
 #include <string>
 
 #include "snapshot/capture.h"
+#include "snapshot/file.h"
+#include "snapshot/graph.h"
 #include "snapshot/options.h"
-#include "snapshot/scenario.h"
 #include "snapshot/watch.h"
 
 namespace snapshot {
 
 // captured: the elements read before the watch; watched: none without one.
-std::string summary(const Capture& capture, const Options& options, const Listed& target, std::size_t captured,
-                    const Watch* watched);
+std::string summary(const Capture& capture, const Graph& graph, const Options& options, const Listed& target,
+                    std::size_t captured, const Watch* watched);
 
 }  // namespace snapshot

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "snapshot/file.h"
 #include "snapshot/interrupt.h"
-#include "snapshot/scenario.h"
 
 namespace snapshot {
 
@@ -16,7 +16,7 @@ bool stopped(const Capture& c) { return c.cuts.watch.stop != Stop::none; }
 
 // The seen windows as nodes, each once, capturing those not met before.
 // Nothing when the list cannot be read: a busy application is no closed one.
-std::optional<std::vector<int>> seenWindows(Capture& c, Allowance& a, const platform::Element& app) {
+std::optional<std::vector<int>> seenWindows(Capture& c, Graph& g, Allowance& a, const platform::Element& app) {
   const platform::Read read = platform::copyAttribute(app, "AXWindows");
   answered(c, read.error);
   const auto* items = std::get_if<platform::Values>(&read.value.data);
@@ -25,10 +25,10 @@ std::optional<std::vector<int>> seenWindows(Capture& c, Allowance& a, const plat
   for (const platform::Value& item : *items) {
     const auto* element = std::get_if<platform::Element>(&item.data);
     if (element == nullptr) continue;
-    int node = find(c, *element);
+    int node = find(g, *element);
     // Once the watch must end, the windows known are still seen in their order.
-    if (node < 0 && !stopped(c)) node = captureWindow(c, *element, a);
-    if (node < 0 || !c.nodes[static_cast<size_t>(node)].attributesRead) continue;
+    if (node < 0 && !stopped(c)) node = captureWindow(c, g, *element, a);
+    if (node < 0 || !g.nodes[static_cast<size_t>(node)].attributesRead) continue;
     if (std::find(seen.begin(), seen.end(), node) == seen.end()) seen.push_back(node);
   }
   return seen;
@@ -65,12 +65,12 @@ bool change(Capture& c, Watch& w, std::int32_t pid, std::vector<int>& current, c
 
 // The windows that a poll read, from node `from` on, whose events were not
 // recorded: they are not in the file, so what was read of them is left out.
-void unrecorded(Capture& c, std::size_t from) {
-  for (std::size_t i = from; i < c.nodes.size(); ++i) {
-    Captured& n = c.nodes[i];
+void unrecorded(Capture& c, Graph& g, std::size_t from) {
+  for (std::size_t i = from; i < g.nodes.size(); ++i) {
+    Captured& n = g.nodes[i];
     if (!n.attributesRead) continue;
     n.attributesRead = false;
-    --c.elementsRead;
+    --g.read;
     if (n.unasked) --c.cuts.unasked;
     ++c.cuts.watch.unread;
   }
@@ -78,16 +78,16 @@ void unrecorded(Capture& c, std::size_t from) {
 
 }  // namespace
 
-std::vector<int> capturedWindows(const Capture& c, int app) {
+std::vector<int> capturedWindows(const Graph& g, int app) {
   std::vector<int> windows;
   if (app < 0) return windows;
-  for (const auto& [name, read] : c.nodes[static_cast<size_t>(app)].attributes) {
+  for (const auto& [name, read] : g.nodes[static_cast<size_t>(app)].attributes) {
     const auto* items = std::get_if<platform::Values>(&read.value.data);
     if (name != "AXWindows" || read.error != platform::error::success || items == nullptr) continue;
     for (const platform::Value& item : *items) {
       const auto* element = std::get_if<platform::Element>(&item.data);
-      const int node = element == nullptr ? -1 : find(c, *element);
-      if (node >= 0 && c.nodes[static_cast<size_t>(node)].attributesRead &&
+      const int node = element == nullptr ? -1 : find(g, *element);
+      if (node >= 0 && g.nodes[static_cast<size_t>(node)].attributesRead &&
           std::find(windows.begin(), windows.end(), node) == windows.end())
         windows.push_back(node);
     }
@@ -96,7 +96,7 @@ std::vector<int> capturedWindows(const Capture& c, int app) {
   return windows;
 }
 
-Watch watch(Capture& c, const platform::Element& app, std::int32_t pid, std::vector<int> windows,
+Watch watch(Capture& c, Graph& g, const platform::Element& app, std::int32_t pid, std::vector<int> windows,
             std::int64_t microseconds) {
   Watch w;
   // The capture set it already; this handle may be another of the same element.
@@ -111,10 +111,10 @@ Watch watch(Capture& c, const platform::Element& app, std::int32_t pid, std::vec
     if (interrupted()) c.cuts.watch.stop = Stop::interrupted;
     if (stopped(c)) break;
     const std::int64_t at = platform::now() - start;
-    const std::size_t known = c.nodes.size();
+    const std::size_t known = g.nodes.size();
     bool recorded = true;
     try {
-      if (const auto seen = seenWindows(c, allowance, app); seen && *seen != windows) {
+      if (const auto seen = seenWindows(c, g, allowance, app); seen && *seen != windows) {
         recorded = change(c, w, pid, windows, *seen, at);
         if (!recorded) c.cuts.watch.stop = Stop::full;
       }
@@ -122,7 +122,7 @@ Watch watch(Capture& c, const platform::Element& app, std::int32_t pid, std::vec
       recorded = false;
       c.cuts.watch.stop = Stop::memory;
     }
-    if (!recorded) unrecorded(c, known);
+    if (!recorded) unrecorded(c, g, known);
     if (stopped(c)) break;
     const std::int64_t now = platform::now();
     progress(c.progress, [&] {

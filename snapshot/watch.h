@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "snapshot/capture.h"
+#include "snapshot/graph.h"
 
 namespace snapshot {
 
 constexpr std::int64_t pollEvery = 100'000;  // microseconds
-
-struct WindowEvent {
-  std::int64_t at = 0;  // microseconds since the watch began
-  bool open = false;    // else close
-  int node = -1;
-};
 
 struct Watch {
   std::vector<WindowEvent> events;
@@ -27,16 +22,16 @@ struct Watch {
 
 // The windows of the application node as the capture read them: the list
 // that a replay starts with.
-std::vector<int> capturedWindows(const Capture& capture, int app);
+std::vector<int> capturedWindows(const Graph& graph, int app);
 
 // Polls the application's AXWindows every 0.1 s for that long, from the list
 // `windows`, and ends then even in the middle of capturing a window; why it
 // ended early is in capture.cuts.watch. New windows are captured, together
-// within the element bound. Events keep the replayed list the same as the
+// within the element bound, into graph. Events keep the replayed list the same as the
 // seen one, order included: a window that moved is closed and opened again
 // at the end, as the scenario's open can only append. pid: the app that the
 // events open windows in.
-Watch watch(Capture& capture, const platform::Element& app, std::int32_t pid, std::vector<int> windows,
+Watch watch(Capture& capture, Graph& graph, const platform::Element& app, std::int32_t pid, std::vector<int> windows,
             std::int64_t microseconds);
 
 }  // namespace snapshot

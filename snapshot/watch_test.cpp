@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "snapshot/scenario.h"
+#include "snapshot/file.h"
 #include "snapshot/test_capture.h"
 
 namespace {
@@ -158,7 +158,8 @@ TEST(Watch, EndsAtItsEndInTheMiddleOfAWindow) {
   for (int i = 0; i < 20; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton"})";
   const auto c = capture(premiere(app,
                                   R"([{"on": {"at": 1.5}, "do": [{"open": {"AXRole": "AXWindow", "AXTitle": "Busy",
-                                     "AXChildren": [)" + kids + "]}}]}]",
+                                     "AXChildren": [)" +
+                                      kids + "]}}]}]",
                                   R"("latency": 0.1,)"),
                          {"--watch", "1"});
   ASSERT_EQ(c.status, 0) << c.err;
@@ -179,6 +180,7 @@ TEST(Watch, EndsAtItsEndInTheMiddleOfAWindow) {
 // its watch still to come.
 struct Bounded {
   snapshot::Capture capture;
+  snapshot::Graph graph;
   snapshot::Recording recording;
   platform::Element application;
 };
@@ -191,7 +193,7 @@ Bounded captureWithin(std::size_t bytes) {
   b.capture.bytes = snapshot::writtenBytes(b.recording);
   b.application = platform::createApplication(snapshot::testing::testPid);
   snapshot::Allowance allowance{b.capture.bounds.elements};
-  b.recording.apps[0].node = snapshot::captureTree(b.capture, b.application, allowance);
+  b.recording.apps[0].node = snapshot::captureTree(b.capture, b.graph, b.application, allowance);
   return b;
 }
 
@@ -206,15 +208,16 @@ TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
   platform::sim::load(premiere(app, rules + "]"));
   Bounded b = captureWithin(4000);
   snapshot::Capture& c = b.capture;
+  snapshot::Graph& g = b.graph;
   snapshot::Recording& recording = b.recording;
   const snapshot::Watch w =
-      snapshot::watch(c, b.application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 60'000'000);
+      snapshot::watch(c, g, b.application, snapshot::testing::testPid, snapshot::capturedWindows(g, 0), 60'000'000);
   recording.events = w.events;
   EXPECT_EQ(c.cuts.watch.stop, snapshot::Stop::full);
   EXPECT_GT(w.events.size(), 20u);
   EXPECT_LT(w.events.size(), 200u);
   std::ostringstream out;
-  snapshot::write(out, c, recording, false, c.bounds.bytes);
+  snapshot::write(out, g, recording, false, c.bounds.bytes);
   const std::string written = out.str();
   EXPECT_LE(written.size(), 4000u);
   EXPECT_NO_THROW(platform::sim::parseScenario(written, "<written>"));
@@ -235,22 +238,23 @@ TEST(Watch, AWindowWhoseOpeningHadNoRoomIsNotReferredTo) {
     platform::sim::load(premiere(ui, rules));
     Bounded b = captureWithin(bytes);
     snapshot::Capture& c = b.capture;
+    snapshot::Graph& g = b.graph;
     snapshot::Recording& recording = b.recording;
     // Too small for the application itself: nothing names the late window.
-    if (c.elementsRead < 2) continue;
+    if (g.read < 2) continue;
     const snapshot::Watch w =
-        snapshot::watch(c, b.application, snapshot::testing::testPid, snapshot::capturedWindows(c, 0), 1'000'000);
+        snapshot::watch(c, g, b.application, snapshot::testing::testPid, snapshot::capturedWindows(g, 0), 1'000'000);
     recording.events = w.events;
     // The late window was read, then left out with what it holds; the
     // counts that the about line gives say so.
-    if (c.cuts.watch.stop == snapshot::Stop::full && w.events.empty() && c.nodes.size() == 4 &&
-        !c.nodes[2].attributes.empty()) {
+    if (c.cuts.watch.stop == snapshot::Stop::full && w.events.empty() && g.nodes.size() == 4 &&
+        !g.nodes[2].attributes.empty()) {
       ++cutBeforeItsOpening;
-      EXPECT_EQ(c.elementsRead, 2u) << bytes;
+      EXPECT_EQ(g.read, 2u) << bytes;
       EXPECT_EQ(c.cuts.watch.unread, 2u) << bytes;
     }
     std::ostringstream out;
-    snapshot::write(out, c, recording, false, c.bounds.bytes);
+    snapshot::write(out, g, recording, false, c.bounds.bytes);
     EXPECT_LE(out.str().size(), bytes);
     EXPECT_NO_THROW(platform::sim::parseScenario(out.str(), "<written>")) << "at " << bytes << " bytes:\n" << out.str();
     if (HasFailure()) break;

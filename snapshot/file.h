@@ -1,15 +1,15 @@
-// A capture written as a scenario file that the simulated desktop loads.
+// The file that snapshot writes: a scenario that the simulated desktop loads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "snapshot/capture.h"
-#include "snapshot/watch.h"
+#include "platform/scenario_bound.h"
+#include "snapshot/graph.h"
 
 namespace snapshot {
 
@@ -35,12 +35,12 @@ struct Recording {
 // element stands.
 constexpr int maxValueNesting = 500;
 
-// Writes the file: keys in the order a person reads them (about, trusted,
+// Writes the file of what the graph holds: keys in the order a person reads them (about, trusted,
 // apps, rules), each node's id first, then its attributes as the element
 // listed them; indented for people to read, or compact where indenting
 // would take it past bound. Text that is not UTF-8 has its bad bytes
 // replaced, as JSON must be UTF-8. Returns the bytes written.
-std::size_t write(std::ostream& out, const Capture& capture, const Recording& recording, bool redact,
+std::size_t write(std::ostream& out, const Graph& graph, const Recording& recording, bool redact,
                   std::size_t bound = platform::sim::maxScenarioBytes);
 
 // The most bytes that these parts take in the compact file, so that a
@@ -48,7 +48,7 @@ std::size_t write(std::ostream& out, const Capture& capture, const Recording& re
 // alone, with every element in it as a ref (a node defined in place takes
 // the place of its ref); an event of the watch, with its window as a ref;
 // and the recording with no node, no event and no more than its about.
-std::size_t writtenBytes(const Capture& capture, int node);
+std::size_t writtenBytes(const Graph& graph, int node);
 std::size_t writtenBytes(const WindowEvent& event, std::int32_t pid);
 std::size_t writtenBytes(const Recording& recording);
 

@@ -1,4 +1,4 @@
-#include "snapshot/scenario.h"
+#include "snapshot/file.h"
 
 #include <cmath>
 #include <limits>
@@ -19,7 +19,7 @@ using json = nlohmann::json;
 // is only counted. Indented, every node, app and rule has a line per key;
 // values that define no node stay on one line.
 struct Writer {
-  const Capture& capture;
+  const Graph& graph;
   bool redact = false;
   std::ostream* out = nullptr;
   bool indented = false;
@@ -75,7 +75,7 @@ struct Object {
 
 void node(Writer& w, int index, int level);
 
-const Captured& nodeAt(const Writer& w, int index) { return w.capture.nodes[static_cast<size_t>(index)]; }
+const Captured& nodeAt(const Writer& w, int index) { return w.graph.nodes[static_cast<size_t>(index)]; }
 
 // An element where it is first reached is defined there; anywhere else it
 // is a ref. An element that was not captured has no place in the file.
@@ -93,7 +93,7 @@ bool definedHere(const Writer& w, int index, int owner, const std::string& attri
 
 int indexOf(const Writer& w, const platform::Value& v) {
   const auto* e = std::get_if<platform::Element>(&v.data);
-  return e == nullptr ? -1 : find(w.capture, *e);
+  return e == nullptr ? -1 : find(w.graph, *e);
 }
 
 void element(Writer& w, int index, int owner, const std::string& attribute, int level) {
@@ -140,7 +140,7 @@ void value(Writer& w, int owner, const std::string& attribute, bool hide, const 
             w.single("opaque", std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf");
           }
         } else if constexpr (std::is_same_v<T, platform::Element>) {
-          element(w, find(w.capture, x), owner, attribute, level);
+          element(w, find(w.graph, x), owner, attribute, level);
         } else if constexpr (std::is_same_v<T, platform::Values>) {
           array(w, owner, attribute, hide, x, level, nesting);
         } else if constexpr (std::is_same_v<T, platform::Opaque>) {
@@ -208,7 +208,8 @@ json seconds(std::int64_t microseconds) { return static_cast<double>(microsecond
 
 void rule(Writer& w, const WindowEvent& e, std::int32_t pid, int level) {
   // A window first met while watching is defined where it opens.
-  const bool defines = e.open && !w.measuring && !w.defined[static_cast<size_t>(e.node)] && nodeAt(w, e.node).parent < 0;
+  const bool defines =
+      e.open && !w.measuring && !w.defined[static_cast<size_t>(e.node)] && nodeAt(w, e.node).parent < 0;
   Object r(w, level);
   r.member("on");
   w.single("at", seconds(e.at));
@@ -284,10 +285,9 @@ void file(Writer& w, const Recording& recording) {
 
 }  // namespace
 
-std::size_t write(std::ostream& out, const Capture& capture, const Recording& recording, bool redact,
-                  std::size_t bound) {
-  Writer w{.capture = capture, .redact = redact, .indented = true};
-  w.defined.assign(capture.nodes.size(), 0);
+std::size_t write(std::ostream& out, const Graph& graph, const Recording& recording, bool redact, std::size_t bound) {
+  Writer w{.graph = graph, .redact = redact, .indented = true};
+  w.defined.assign(graph.nodes.size(), 0);
   file(w, recording);
   const std::vector<char> inFile = std::move(w.defined);
   // Indented as the scenarios of the project are, for people to read,
@@ -296,27 +296,27 @@ std::size_t write(std::ostream& out, const Capture& capture, const Recording& re
   w.out = &out;
   w.bytes = 0;
   w.inFile = &inFile;
-  w.defined.assign(capture.nodes.size(), 0);
+  w.defined.assign(graph.nodes.size(), 0);
   file(w, recording);
   return w.bytes;
 }
 
-std::size_t writtenBytes(const Capture& capture, int node) {
-  Writer w{.capture = capture, .measuring = true};
+std::size_t writtenBytes(const Graph& graph, int node) {
+  Writer w{.graph = graph, .measuring = true};
   snapshot::node(w, node, 0);
   return w.bytes + 1;  // and a comma
 }
 
 std::size_t writtenBytes(const WindowEvent& e, std::int32_t pid) {
-  static const Capture none;
-  Writer w{.capture = none, .measuring = true};
+  static const Graph none;
+  Writer w{.graph = none, .measuring = true};
   rule(w, e, pid, 0);
   return w.bytes + 1;
 }
 
 std::size_t writtenBytes(const Recording& recording) {
-  static const Capture none;
-  Writer w{.capture = none, .measuring = true};
+  static const Graph none;
+  Writer w{.graph = none, .measuring = true};
   file(w, recording);
   // The keys that hold the nodes and the events, at most.
   return w.bytes + sizeof(R"(,"ui":)") + sizeof(R"(,"rules":[])");
