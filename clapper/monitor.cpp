@@ -1,5 +1,7 @@
 #include "clapper/monitor.h"
 
+#include <algorithm>
+
 #include "ax/actions.h"
 #include "ax/identity.h"
 #include "ax/tree.h"
@@ -18,8 +20,8 @@ bool blocking(const Element& window) {
     if (ax::boolean(*modal).value_or(false)) return true;
   }
   return bool(first(ax::all(window, 0, 6), [](const Element& e) {
-    std::string r = ax::role(e);
-    return r == "AXProgressIndicator" || r == "AXBusyIndicator";
+    const std::string r = ax::role(e);
+    return std::find(progressRoles.begin(), progressRoles.end(), r) != progressRoles.end();
   }));
 }
 

@@ -12,9 +12,10 @@ namespace clapper {
 constexpr const char* premierePrefix = "com.adobe.PremierePro";
 
 // Case-insensitive patterns: the Synchronize command, the Audio control of
-// its dialog, and the text of an error alert (compiled once).
+// its dialog, and the words of an error alert's text (compiled once).
 extern const char* const syncPattern;
 extern const char* const audioPattern;
+extern const char* const errorWords;
 const Pattern& errorPattern();
 
 // Exact titles, compared under canonical equivalence.
@@ -24,8 +25,20 @@ extern const Titles timelinesTitles;                // in any menu
 constexpr const char* timelinePrefix = "Timeline";  // of a Timelines item in a Window menu
 extern const Titles confirmLabels;
 
+// Roles of the dialog's Audio control, and of its OK button.
+extern const std::vector<std::string> audioRoles;
+constexpr const char* confirmRole = "AXButton";
+
+// Select All and Deselect All are told by their command key, whatever their
+// titles: this character (in any case) with Command alone, or with Shift.
+constexpr const char* selectAllKey = "A";
+constexpr std::int64_t selectAllModifiers = 0;
+constexpr std::int64_t deselectAllModifiers = 1;
+
 // Subroles that make a window blocking by themselves (exact comparison).
 extern const std::vector<std::string> dialogSubroles;
+// Roles that make a window blocking when found in it.
+extern const std::vector<std::string> progressRoles;
 
 // Every attribute that a run reads of Premiere's elements, here and
 // through ax, for snapshot to write where the Mac could not list them; a

@@ -1,5 +1,7 @@
 #include "clapper/run.h"
 
+#include <algorithm>
+
 #include "ax/actions.h"
 #include "ax/tree.h"
 #include "clapper/first.h"
@@ -114,13 +116,13 @@ void openDialog(Element& syncItem) {
 }
 
 static bool isAudio(const Element& control) {
-  std::string r = ax::role(control);
-  if (r != "AXRadioButton" && r != "AXCheckBox" && r != "AXButton") return false;
+  const std::string r = ax::role(control);
+  if (std::find(audioRoles.begin(), audioRoles.end(), r) == audioRoles.end()) return false;
   return search(state.audioName, ax::label(control));
 }
 
 static bool isConfirm(const Element& control) {
-  return ax::role(control) == "AXButton" && sameAsAny(ax::label(control), confirmLabels);
+  return ax::role(control) == confirmRole && sameAsAny(ax::label(control), confirmLabels);
 }
 
 // A value that says Audio is not chosen: the press did not take, or it cleared
