@@ -6,6 +6,11 @@
 // only inform never fail it.
 //
 //   probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]
+//   probe --trusted
+//
+// --trusted only says whether this process is trusted for Accessibility
+// (status 0) or not (1), without the prompt: the workflow asks it before it
+// writes the TCC database.
 //
 // The row ids are stable: the simulated implementation of Apple's calls
 // names its choices after them. Each row's text says what is assumed.
@@ -61,6 +66,7 @@ struct Options {
   std::string fixture = FIXTURE_BINARY;
   std::string logs = E2E_LOG_DIR;
   bool premiere = false;
+  bool trusted = false;
 };
 
 // The default messaging timeout that the simulated desktop plays.
@@ -522,7 +528,9 @@ std::optional<Options> parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool value = i + 1 < argc;
-    if (arg == "--premiere") {
+    if (arg == "--trusted" && argc == 2) {
+      o.trusted = true;
+    } else if (arg == "--premiere") {
       o.premiere = true;
     } else if (arg == "--json" && value) {
       o.json = argv[++i];
@@ -542,8 +550,13 @@ std::optional<Options> parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
   if (!options) {
-    std::cerr << "usage: probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]\n";
+    std::cerr << "usage: probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]\n       probe --trusted\n";
     return 2;
+  }
+  if (options->trusted) {
+    const bool trusted = platform::isTrusted(false);
+    std::cout << (trusted ? "trusted" : "not trusted") << "\n";
+    return trusted ? 0 : 1;
   }
   utsname machine{};
   uname(&machine);
