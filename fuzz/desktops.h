@@ -4,6 +4,9 @@
 // hangs, a window list that cannot be read for a while, a dialog that
 // vanishes); scenario() writes it as a scenario file, with its arguments as
 // "expect"/"args", so that a shrunk counterexample can be saved and run as it is.
+// Twists then bend such a desktop into every shape a file may take: failing
+// and empty reads with every code, items that hold nothing or fail at any
+// depth, opaque values, values of the wrong kind, refs to windows that close.
 #pragma once
 
 #include <rapidcheck.h>
@@ -46,6 +49,26 @@ enum class Kind {
   any,     // everything below, in any combination
   alert,   // the run reaches the dialog, confirms it, and Premiere ends with an error alert
   steady,  // no rule that depends on time: no delays, no at rules, hangs or failing reads
+  hostile,  // as any, then twisted into the shapes that only a hostile or broken file takes
+};
+
+// One way to bend a generated desktop, applied to the file as written: `where`
+// picks the attribute (or element, with its attribute) among all there are, in
+// the file's order, `shape` the hostile value, `at` and `span` the seconds of
+// the timed ones. Every twist keeps the file loadable.
+struct Twist {
+  enum class Kind {
+    replace,    // the attribute's value becomes a hostile one; elements it held move to AXContents
+    insert,     // a hostile item goes into an array, one or more levels down
+    fail,       // from `at`, reads of the attribute fail with a code for `span`
+    set,        // at `at`, the attribute takes a hostile value
+    hang,       // at `at`, Premiere hangs for `span`
+    closedRef,  // Premiere's focused and main windows are refs to the dialog, which closes
+  } kind = Kind::replace;
+  int where = 0;
+  int shape = 0;
+  double at = 0;
+  double span = 0;
 };
 
 struct PremiereModel {
@@ -78,6 +101,7 @@ struct PremiereModel {
   double unreadable = 0;       // > 0: after the confirmation, the window list fails that long
   double latency = 0;
   std::vector<std::string> args;
+  std::vector<Twist> twists;
 };
 
 // The text that clapper must report for the alert: its static texts joined.
@@ -103,6 +127,139 @@ inline nlohmann::ordered_json rule(nlohmann::ordered_json on, nlohmann::ordered_
   if (stall) r["stall"] = true;
   r["do"] = std::move(effects);
   return r;
+}
+
+// The error codes a read may be answered with: success without a value (0)
+// and those a Mac returns.
+inline const std::vector<int>& errorCodes() {
+  static const std::vector<int> all = {0, -25200, -25201, -25202, -25204, -25205, -25206, -25211, -25212};
+  return all;
+}
+
+// A value that no reader of clapper wants there, by number.
+inline nlohmann::ordered_json hostileValue(int shape) {
+  using json = nlohmann::ordered_json;
+  const std::vector<int>& codes = errorCodes();
+  const int n = static_cast<int>(codes.size());
+  shape = shape < 0 ? -shape : shape;
+  if (shape < n) return {{"error", codes[static_cast<size_t>(shape)]}};
+  switch ((shape - n) % 12) {
+    case 0: return {{"none", true}};
+    case 1: return {{"opaque", "{{0, 0}, {10, 20}}"}};
+    case 2: return {{"opaque", ""}};
+    case 3: return "Audio";
+    case 4: return "";
+    case 5: return 1;
+    case 6: return 1.0;
+    case 7: return true;
+    case 8: return false;
+    case 9: return json::array();
+    case 10: return json::array({json::array({{{"none", true}}})});
+    default: return json::array({{{"error", codes[static_cast<size_t>(shape % n)]}}});
+  }
+}
+
+// Every attribute of every element in a file, in its order: the element and
+// the attribute's name.
+inline void attributeSlots(nlohmann::ordered_json& j, std::vector<std::pair<nlohmann::ordered_json*, std::string>>& out) {
+  if (j.is_array()) {
+    for (auto& item : j) attributeSlots(item, out);
+    return;
+  }
+  if (!j.is_object()) return;
+  for (auto& [key, value] : j.items()) {
+    if (key.starts_with("AX")) out.emplace_back(&j, key);
+    attributeSlots(value, out);
+  }
+}
+
+inline void ids(const nlohmann::ordered_json& j, std::vector<std::string>& out) {
+  if (j.is_array()) {
+    for (const auto& item : j) ids(item, out);
+  } else if (j.is_object()) {
+    for (const auto& [key, value] : j.items()) {
+      if (key == "id" && value.is_string()) out.push_back(value.get<std::string>());
+      else ids(value, out);
+    }
+  }
+}
+
+// Whether a value holds elements defined in place, which must stay in the
+// file for the rules and refs that name them.
+inline bool holdsNodes(const nlohmann::ordered_json& j) {
+  if (j.is_array()) {
+    for (const auto& item : j)
+      if (holdsNodes(item)) return true;
+    return false;
+  }
+  if (!j.is_object()) return false;
+  for (const char* form : {"ref", "error", "none", "opaque"})
+    if (j.contains(form)) return false;
+  return true;
+}
+
+inline void twist(nlohmann::ordered_json& top, const Twist& t) {
+  using json = nlohmann::ordered_json;
+  std::vector<std::pair<json*, std::string>> slots;
+  attributeSlots(top["apps"], slots);
+  attributeSlots(top["rules"], slots);
+  if (slots.empty()) return;
+  auto& [node, name] = slots[static_cast<size_t>(t.where) % slots.size()];
+  json& value = (*node)[name];
+  const auto timed = [&](json effect) {
+    top["rules"].push_back(rule({{"at", t.at}}, json::array({std::move(effect)})));
+  };
+  std::vector<std::string> named;
+  ids(top, named);
+  // Timed twists name an element by id, and any of its attributes.
+  const std::string id = named.empty() ? "" : named[static_cast<size_t>(t.where) % named.size()];
+  const std::string attribute = (t.shape % 3 == 0) ? "AXEnabled" : (t.shape % 3 == 1) ? "AXWindows" : name;
+  switch (t.kind) {
+    case Twist::Kind::replace: {
+      json old = std::move(value);
+      value = hostileValue(t.shape);
+      if (holdsNodes(old)) {
+        // A new key may move the node's other values: value is not used again.
+        std::string kept = "AXContents";
+        while (node->contains(kept)) kept += "s";
+        (*node)[kept] = std::move(old);
+      }
+      break;
+    }
+    case Twist::Kind::insert: {
+      if (!value.is_array()) break;
+      // In the array itself, or inside arrays one or two levels down.
+      json item = hostileValue(t.shape);
+      for (int depth = t.where % 3; depth > 0; --depth) item = json::array({item});
+      const size_t at = static_cast<size_t>(t.shape) % (value.size() + 1);
+      value.insert(value.begin() + static_cast<std::ptrdiff_t>(at), item);
+      break;
+    }
+    case Twist::Kind::fail: {
+      if (id.empty()) break;
+      const int code = errorCodes()[static_cast<size_t>(t.shape) % errorCodes().size()];
+      timed({{"fail", id}, {"attr", attribute}, {"code", code}, {"for", t.span}});
+      break;
+    }
+    case Twist::Kind::set:
+      if (id.empty()) break;
+      timed({{"set", id}, {"attr", attribute}, {"value", hostileValue(t.shape)}});
+      break;
+    case Twist::Kind::hang:
+      timed({{"hang", t.span}, {"app", 4242}});
+      break;
+    case Twist::Kind::closedRef: {
+      for (auto& app : top["apps"]) {
+        if (app.contains("ui") && app["pid"] == 4242) {
+          app["ui"]["AXFocusedWindow"] = {{"ref", "dialog"}};
+          app["ui"]["AXMainWindow"] = {{"ref", "dialog"}};
+          json& windows = app["ui"]["AXWindows"];
+          if (t.shape % 2 == 1 && windows.is_array()) windows.push_back({{"ref", "dialog"}});
+        }
+      }
+      break;
+    }
+  }
 }
 
 inline std::string scenario(const PremiereModel& d) {
@@ -238,6 +395,7 @@ inline std::string scenario(const PremiereModel& d) {
   if (d.latency > 0) top["latency"] = d.latency;
   top["apps"] = apps;
   top["rules"] = rules;
+  for (const Twist& t : d.twists) twist(top, t);
   top["expect"] = {{"args", d.args}};
   return top.dump();
 }
@@ -271,11 +429,23 @@ inline rc::Gen<double> latencies() {
                         rc::gen::map(uniform(1, 10001), [](int us) { return us / 1e6; }));
 }
 
+inline rc::Gen<Twist> twists() {
+  return rc::gen::exec([] {
+    Twist t;
+    t.kind = static_cast<Twist::Kind>(*uniform(0, 6));
+    t.where = *uniform(0, 1000);
+    t.shape = *uniform(0, 64);
+    t.at = *seconds(0, 12000);
+    t.span = *rc::gen::oneOf(seconds(1, 8000), rc::gen::just(1e6));
+    return t;
+  });
+}
+
 inline rc::Gen<PremiereModel> models(Kind kind) {
   return rc::gen::exec([kind] {
     using namespace rc;
     PremiereModel d;
-    const bool any = kind == Kind::any, timed = kind != Kind::steady;
+    const bool any = kind == Kind::any || kind == Kind::hostile, timed = kind != Kind::steady;
     d.language = *uniform(0, static_cast<int>(languages().size()));
     d.otherApps = *uniform(0, 3);
     if (any) {
@@ -324,6 +494,7 @@ inline rc::Gen<PremiereModel> models(Kind kind) {
       d.progress = *uniform(0, 8) == 0 ? 0.0 : -1.0;
       d.progressStays = true;
     }
+    if (kind == Kind::hostile) d.twists = *rc::gen::container<std::vector<Twist>>(*uniform(1, 7), twists());
     if (kind == Kind::alert) {
       d.args = {"Sequence 01"};
       if (*gen::arbitrary<bool>()) d.args.push_back("--select-all");

@@ -38,7 +38,7 @@ bool has(const std::vector<std::string>& args, const std::string& flag) {
 }
 
 RC_GTEST_PROP(Runs, GiveOneReport, ()) {
-  const json report = json::parse(run(*models(Kind::any)).report);
+  const json report = json::parse(run(*models(*rc::gen::element(Kind::any, Kind::hostile))).report);
   // The spread of outcomes, printed with the result: every code should show.
   RC_TAG(report["error"].get<std::string>());
 }
