@@ -82,13 +82,17 @@ Premiere::~Premiere() {
 
 std::string ready(const Premiere& premiere, const std::string& log, const std::string& mode) {
   if (premiere.pid() <= 0) return "the fixture did not start";
+  // Any line: a validating menu may write its own before it.
+  const std::string wanted = "ready " + mode + " ";
+  const auto isReady = [&] {
+    const auto all = lines(log);
+    return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(wanted, 0) == 0; });
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (lines(log).empty() && std::chrono::steady_clock::now() < deadline) {
+  while (!isReady() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  // The first line; a validating menu may add its own lines at any time.
-  const std::vector<std::string> first = lines(log);
-  if (first.empty() || first.front() != "ready " + mode) return "the fixture did not get ready:\n" + joined(first);
+  if (!isReady()) return "the fixture did not get ready:\n" + joined(lines(log));
   if (!listed(premiere.pid(), true)) {
     return std::string("the workspace does not list the fixture under ") + clapper::premierePrefix;
   }

@@ -16,9 +16,14 @@
 // validate: as focus, but the Clip menu validates its items the Cocoa way
 // (validateMenuItem:, whenever AppKit updates the menu), so Synchronize's
 // AXEnabled follows the focus only once AppKit asks. hang: everything
-// enabled, and four seconds after it is ready the application stops
-// answering for 30 seconds (for e2e/probe).
-// Each line of FILE tells what was pressed or typed, in order.
+// enabled, and a Hang item in the application menu after which the
+// application stops answering for 60 seconds (for e2e/probe, which presses
+// it once it has read what it needs).
+// In every mode the application menu also holds Hide, which hides the
+// fixture without activating another application, and Close All Windows.
+// Each line of FILE tells what was pressed or typed, in order: "key N" for
+// each key event the application received, "shift-3 acted" when Shift-3
+// reached the timeline window's responder chain.
 #import <AppKit/AppKit.h>
 
 #include <algorithm>
@@ -43,6 +48,12 @@ constexpr auto modalProgress = std::chrono::seconds(8);
 @interface FixtureApplication : NSApplication
 @end
 
+// The timeline: Shift-3 acts only when AppKit gives the key to this window,
+// as a panel's shortcut in Premiere does, not whenever the application
+// receives it.
+@interface TimelineWindow : NSWindow
+@end
+
 // The alert: blocking by its subrole, as Premiere's alerts are, and with
 // its OK as the only button (the title bar's buttons are hidden).
 @interface AlertWindow : NSWindow
@@ -57,6 +68,7 @@ constexpr auto modalProgress = std::chrono::seconds(8);
 @interface Fixture : NSObject <NSApplicationDelegate, NSMenuItemValidation>
 - (instancetype)initWithMode:(const std::string&)mode log:(const std::string&)log;
 - (void)typed:(NSEvent*)event;
+- (void)focusByKey;
 @end
 
 @implementation Fixture {
@@ -105,6 +117,8 @@ constexpr auto modalProgress = std::chrono::seconds(8);
   const unichar units[] = {'A', 0xD800, 'B'};
   NSTextField* label = [NSTextField labelWithString:[NSString stringWithCharacters:units length:3]];
   label.frame = frame;
+  // Found by the probe whatever text arrives.
+  label.accessibilityIdentifier = @"odd-label";
   return label;
 }
 
@@ -135,6 +149,9 @@ constexpr auto modalProgress = std::chrono::seconds(8);
 - (void)buildMenus {
   NSMenu* bar = [[NSMenu alloc] initWithTitle:@""];
   NSMenu* app = [self menu:@"Premiere Fixture" in:bar];
+  [self item:@"Hide Premiere Fixture" action:@selector(hideAll:) in:app];
+  [self item:@"Close All Windows" action:@selector(closeAll:) in:app];
+  if (_mode == "hang") [self item:@"Hang" action:@selector(hangSoon:) in:app];
   [app addItem:[[NSMenuItem alloc] initWithTitle:@"Quit" action:@selector(terminate:) keyEquivalent:@"q"]];
 
   NSMenu* edit = [self menu:@"Edit" in:bar];
@@ -165,7 +182,11 @@ constexpr auto modalProgress = std::chrono::seconds(8);
 }
 
 - (NSWindow*)window:(NSString*)title size:(NSSize)size {
-  NSWindow* window = [[NSWindow alloc] initWithContentRect:NSMakeRect(0, 0, size.width, size.height)
+  return [self window:title size:size kind:[NSWindow class]];
+}
+
+- (NSWindow*)window:(NSString*)title size:(NSSize)size kind:(Class)kind {
+  NSWindow* window = [[kind alloc] initWithContentRect:NSMakeRect(0, 0, size.width, size.height)
                                                  styleMask:NSWindowStyleMaskTitled
                                                    backing:NSBackingStoreBuffered
                                                      defer:NO];
@@ -177,17 +198,36 @@ constexpr auto modalProgress = std::chrono::seconds(8);
 
 - (void)applicationDidFinishLaunching:(NSNotification*)notification {
   [self buildMenus];
-  _timeline = [self window:@"Timeline: Sequence 01" size:NSMakeSize(640, 240)];
+  _timeline = [self window:@"Timeline: Sequence 01" size:NSMakeSize(640, 240) kind:[TimelineWindow class]];
   [_timeline.contentView addSubview:[self oddLabel:NSMakeRect(20, 200, 200, 20)]];
   [_timeline makeKeyAndOrderFront:nil];
-  [self note:[NSString stringWithFormat:@"ready %s", _mode.c_str()]];
-  if (_mode == "hang") [self performSelector:@selector(hang) withObject:nil afterDelay:4.0];
+  [self note:[NSString stringWithFormat:@"ready %s%s", _mode.c_str(), NSApp.active ? " in front" : " behind"]];
+}
+
+// Asked through Accessibility: the press is answered first, then the hang.
+- (void)hangSoon:(id)sender {
+  [self note:@"hang asked"];
+  [self performSelector:@selector(hang) withObject:nil afterDelay:0.2];
+}
+
+- (void)hideAll:(id)sender {
+  [self note:@"hidden"];
+  [NSApp hide:nil];
+}
+
+- (void)closeAll:(id)sender {
+  // A window not made yet is nil, which takes the message as nothing.
+  [_timeline orderOut:nil];
+  [_dialog orderOut:nil];
+  [_progress orderOut:nil];
+  [_alert orderOut:nil];
+  [self note:@"windows closed"];
 }
 
 // The main thread busy elsewhere: nothing is answered meanwhile.
 - (void)hang {
   [self note:@"hanging"];
-  std::this_thread::sleep_for(std::chrono::seconds(30));
+  std::this_thread::sleep_for(std::chrono::seconds(60));
   [self note:@"hang over"];
 }
 
@@ -201,8 +241,12 @@ constexpr auto modalProgress = std::chrono::seconds(8);
 - (void)typed:(NSEvent*)event {
   const bool shift = (event.modifierFlags & NSEventModifierFlagShift) != 0;
   [self note:[NSString stringWithFormat:@"key %d%s", event.keyCode, shift ? " shift" : ""]];
-  // Shift-3 gives the timeline panel the focus, as in Premiere.
-  if (event.keyCode == 20 && shift) [self focus];
+}
+
+// Shift-3 gives the timeline panel the focus, as in Premiere.
+- (void)focusByKey {
+  [self note:@"shift-3 acted"];
+  [self focus];
 }
 
 - (void)selectAll:(id)sender {
@@ -223,6 +267,8 @@ constexpr auto modalProgress = std::chrono::seconds(8);
 
 - (void)timeline:(NSMenuItem*)sender {
   [self note:[@"timeline " stringByAppendingString:sender.title]];
+  // As choosing a timeline in Premiere brings its panel forward.
+  [_timeline makeKeyAndOrderFront:nil];
   [self focus];
 }
 
@@ -347,6 +393,17 @@ constexpr auto modalProgress = std::chrono::seconds(8);
   [_alert orderOut:nil];
 }
 
+@end
+
+@implementation TimelineWindow
+- (void)keyDown:(NSEvent*)event {
+  const bool shift = (event.modifierFlags & NSEventModifierFlagShift) != 0;
+  if (event.keyCode == 20 && shift) {
+    [(Fixture*)NSApp.delegate focusByKey];
+    return;
+  }
+  [super keyDown:event];
+}
 @end
 
 @implementation FixtureApplication

@@ -16,11 +16,13 @@
 // names its choices after them. Each row's text says what is assumed.
 #include <ApplicationServices/ApplicationServices.h>
 #include <dlfcn.h>
+#include <mach/mach_time.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,7 @@
 
 #include "ax/actions.h"
 #include "ax/attributes.h"
+#include "ax/tree.h"
 #include "clapper/premiere.h"
 #include "e2e/desktop.h"
 #include "platform/platform.h"
@@ -127,6 +130,30 @@ Element menuItem(const Element& app, const std::vector<std::string>& titles) {
 }
 
 Element synchronizeItem(const Element& app) { return menuItem(app, {"Clip", "Synchronize..."}); }
+
+// The fixture's own menu, which hides it, closes its windows or hangs it.
+Element fixtureItem(const Element& app, const std::string& title) { return menuItem(app, {"Premiere Fixture", title}); }
+
+// A read as the row writes it: the code, and the value's kind.
+std::string described(const platform::Read& read) {
+  std::string kind = "no value";
+  if (const auto* list = std::get_if<platform::Values>(&read.value.data)) {
+    kind = "an array of " + std::to_string(list->size());
+  } else if (const auto* text = std::get_if<std::string>(&read.value.data)) {
+    kind = "\"" + *text + "\"";
+  } else if (!std::holds_alternative<std::monostate>(read.value.data)) {
+    kind = ax::text(read.value);
+  }
+  return "code " + std::to_string(read.error) + ", " + kind;
+}
+
+// A command's output on one line, standard error included.
+std::string command(const std::string& line) {
+  std::string out = e2e::output({"/bin/sh", "-c", line + " 2>&1"});
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  std::replace(out.begin(), out.end(), '\n', '|');
+  return out.empty() ? "(nothing)" : out;
+}
 
 struct Timed {
   int error;
@@ -279,20 +306,21 @@ Row loneSurrogate(const Fixture& f) {
              std::to_string(s.bytes) + " bytes (" + hex(s.converted) + ")";
   // The fixture's label holds U+D800 between A and B; what Accessibility
   // carries over is read as clapper reads it, through the boundary.
-  std::string label;
+  // Found by its identifier, so that whatever text arrives is recorded.
+  std::optional<std::string> label;
   for (const Element& window : ax::windows(f.app)) {
-    for (const Element& kid : ax::kids(window)) {
-      const std::string value = ax::str(kid, "AXValue");
-      if (value.size() > 2 && value.front() == 'A' && value.back() == 'B') label = value;
+    for (const Element& e : ax::all(window, 0, 4)) {
+      if (!label && ax::str(e, "AXIdentifier") == "odd-label") label = ax::str(e, "AXValue");
     }
   }
-  if (label.empty()) {
-    row.seen += "; " + unmeasured(f, "the fixture's label was not found");
+  if (!label) {
+    row.seen += "; " + unmeasured(f, "the fixture's label (AXIdentifier odd-label) was not found");
     row.holds = std::nullopt;
     return row;
   }
-  row.seen += "; the fixture's label reads " + hex(label) + (validUtf8(label) ? " (valid)" : " (NOT valid UTF-8)");
-  row.holds = s.units == 1 && validUtf8(label);
+  row.seen += "; the fixture's label arrives as " + hex(*label) + (validUtf8(*label) ? " (valid)" : " (NOT valid UTF-8)") +
+              (*label == "A\xEF\xBF\xBD" "B" ? ", U+FFFD in the surrogate's place" : ", not A U+FFFD B");
+  row.holds = s.units == 1 && validUtf8(*label);
   return row;
 }
 
@@ -313,26 +341,100 @@ Row bundleDirect(const Fixture& f) {
   return row;
 }
 
-// Sends the fixture to the back by activating Finder: whether it went.
-bool toTheBack(const Element& app) {
-  const auto finder = running([](const platform::Application& a) {
-    return platform::bundleIdentifier(a).value_or("") == "com.apple.finder";
-  });
-  if (finder) platform::activate(*finder, platform::activateIgnoringOtherApps);
-  return within(2, [&] { return frontmost(app) == false; });
+// Sends the fixture to the back without activating anything (macOS 14 and
+// later refuse activation asked from the background): its own Hide, pressed
+// through Accessibility. Whether it went.
+bool toTheBack(const Fixture& f) {
+  const Element hide = fixtureItem(f.app, "Hide Premiere Fixture");
+  if (hide) ax::press(hide);
+  return within(2, [&] { return frontmost(f.app) == false; });
 }
 
-Row keysBackground(const Fixture& f) {
+bool toTheFront(const Fixture& f) {
+  const pid_t pid = f.premiere.pid();
+  const auto app = running([&](const platform::Application& a) { return platform::processIdentifier(a) == pid; });
+  if (app) platform::activate(*app, platform::activateIgnoringOtherApps);
+  return within(3, [&] { return frontmost(f.app) == true; });
+}
+
+std::string frontText(const Fixture& f) {
+  const auto front = frontmost(f.app);
+  return front ? (*front ? "in front" : "not in front") : "AXFrontmost unreadable";
+}
+
+// Keys that act: Shift-3 reaching the timeline window's responder chain, and
+// Return reaching the Synchronize dialog's default button.
+struct KeysActed {
+  bool received = false;  // the application saw the Shift-3 event at all
+  bool shift3 = false;
+  bool dialog = false;  // the dialog opened, so Return could be tried
+  bool ret = false;
+};
+
+KeysActed keysAct(const Fixture& f) {
+  KeysActed k;
+  const std::size_t acted = countPrefix(f.log, "shift-3 acted");
+  const std::size_t seen = countPrefix(f.log, "key 20 shift");
+  ax::key(f.premiere.pid(), 20, true);
+  k.shift3 = within(1.5, [&] { return countPrefix(f.log, "shift-3 acted") > acted; });
+  k.received = countPrefix(f.log, "key 20 shift") > seen;
+  const std::size_t dialogs = countPrefix(f.log, "dialog shown");
+  const std::size_t oks = countPrefix(f.log, "ok ");
+  const Element item = synchronizeItem(f.app);
+  if (item) ax::press(item);
+  k.dialog = within(2, [&] { return countPrefix(f.log, "dialog shown") > dialogs; });
+  if (!k.dialog) return k;
+  ax::key(f.premiere.pid(), 36);
+  k.ret = within(1.5, [&] { return countPrefix(f.log, "ok ") > oks; });
+  // The progress window of an accepted OK goes by itself; a dialog that
+  // stayed is cancelled through Accessibility, since keys may not act.
+  if (k.ret) {
+    within(3, [&] { return logged(f.log, "progress done"); });
+    return k;
+  }
+  for (const Element& window : ax::windows(f.app)) {
+    if (ax::title(window) != "Synchronize Clips") continue;
+    for (const Element& kid : ax::kids(window)) {
+      if (ax::role(kid) == "AXButton" && ax::title(kid) == "Cancel") ax::press(kid);
+    }
+  }
+  return k;
+}
+
+std::string told(const KeysActed& k) {
+  return std::string("Shift-3 ") + (k.shift3 ? "acted" : k.received ? "received, did not act" : "not received") +
+         ", Return " + (!k.dialog ? "not tried (no dialog)" : k.ret ? "pressed OK" : "did not press OK");
+}
+
+Row keysBackground(const Options& o) {
   Row row = ask("keys-background", false,
-          "Keyboard events posted to an application's pid reach it also when it is not in front (clapper's Return, "
+          "Keyboard events posted to an application's pid act as typed keys also when it is not in front: Shift-3 "
+          "reaches the timeline window's responder chain and Return the dialog's default button (clapper's Return, "
           "Escape and Shift-3 go to Premiere's pid).");
-  if (!toTheBack(f.app)) {
-    row.seen = unmeasured(f, "the fixture stayed in front after Finder was activated");
+  Fixture f(o, "normal");
+  if (!f.problem.empty()) {
+    row.seen = unmeasured(f, "no fixture");
     return row;
   }
-  ax::key(f.premiere.pid(), 7);  // x, which nothing in the fixture takes
-  row.holds = within(2, [&] { return logged(f.log, "key 7"); });
-  row.seen = *row.holds ? "the fixture, behind Finder, received the key" : "the fixture, behind Finder, saw no key in 2 s";
+  row.seen = std::string("CGPreflightPostEventAccess: ") + (CGPreflightPostEventAccess() ? "true" : "false") +
+             "; after launch the fixture was " + (logged(f.log, "ready normal in front") ? "active" : "not active") +
+             " (" + frontText(f) + ")";
+  if (!toTheBack(f)) {
+    row.seen += "; " + unmeasured(f, "the fixture stayed in front after its Hide");
+    return row;
+  }
+  const KeysActed behind = keysAct(f);
+  row.seen += "; hidden: " + told(behind);
+  row.holds = behind.shift3 && behind.ret;
+  if (!toTheFront(f)) {
+    row.seen += "; active: not measured, it did not come to the front";
+    return row;
+  }
+  // The timeline window key again, as choosing a timeline makes it.
+  const Element timeline = menuItem(f.app, {"Window", "Timelines", "Sequence 01"});
+  if (timeline) ax::press(timeline);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  row.seen += "; active: " + told(keysAct(f));
   return row;
 }
 
@@ -340,8 +442,8 @@ Row activateBackground(const Fixture& f) {
   Row row = ask("activate-background", false,
           "activateWithOptions: with the option to ignore other applications brings the application to the front, "
           "also when a command-line process in the background asks (the option is deprecated from macOS 14 on).");
-  if (!toTheBack(f.app)) {
-    row.seen = unmeasured(f, "the fixture stayed in front after Finder was activated");
+  if (!toTheBack(f)) {
+    row.seen = unmeasured(f, "the fixture stayed in front after its Hide");
     return row;
   }
   const pid_t pid = f.premiere.pid();
@@ -397,18 +499,53 @@ Row staleEnabled(const Options& o) {
   return row;
 }
 
+// A press made on another thread, with this one reading the application's
+// window list every 0.5 s until the press is answered: whether reads are
+// answered while a press is pending, and how fast.
+struct Pending {
+  Timed press{};
+  int reads = 0;
+  int answered = 0;
+  double slowest = 0;
+};
+
+Pending pressReading(const Element& pressed, const Element& app) {
+  Pending p;
+  std::atomic<bool> done{false};
+  std::thread presser([&] {
+    p.press = timedPress(pressed);
+    done = true;
+  });
+  while (!done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (done) break;
+    const Timed read = timedRead(app, "AXWindows");
+    ++p.reads;
+    if (read.error == platform::error::success) ++p.answered;
+    p.slowest = std::max(p.slowest, read.seconds);
+  }
+  presser.join();
+  return p;
+}
+
+std::string told(const Pending& p) {
+  return told(p.press) + "; meanwhile " + std::to_string(p.answered) + " of " + std::to_string(p.reads) +
+         " reads of AXWindows answered, the slowest after " + fixed(p.slowest);
+}
+
 Row modalPress(const Options& o) {
   Row row = ask("modal-press", true,
           "AXPress on an item whose action runs a modal loop is answered only when the item's messaging timeout (the "
           "default) has passed, failing with -25204, as the simulated desktop's stall plays it. The code relies on "
-          "an answer within that timeout and on the dialog being readable then.");
+          "an answer within that timeout and on the dialog being readable then; the codes, the durations and the "
+          "reads made while a press is pending say which of the two the Mac does.");
   Fixture f(o, "modal");
   const Element item = synchronizeItem(f.app);
   if (!item) {
     row.seen = unmeasured(f, "no Synchronize item");
     return row;
   }
-  const Timed sync = timedPress(item);
+  const Pending sync = pressReading(item, f.app);
   // Polled as clapper polls for it, in case the action ran after the answer.
   Element dialog;
   within(3, [&] {
@@ -418,7 +555,7 @@ Row modalPress(const Options& o) {
     return static_cast<bool>(dialog);
   });
   row.seen = "Synchronize: " + told(sync) + "; the dialog " + (dialog ? "was" : "was not") + " read after it";
-  row.holds = sync.seconds < defaultTimeout + 1.5 && dialog;
+  row.holds = sync.press.seconds < defaultTimeout + 1.5 && dialog;
   if (!dialog) return row;
   Element audio, ok;
   for (const Element& kid : ax::kids(dialog)) {
@@ -426,74 +563,230 @@ Row modalPress(const Options& o) {
     if (ax::role(kid) == "AXButton" && ax::title(kid) == "OK") ok = kid;
   }
   if (audio) ax::press(audio);
-  if (ok) row.seen += "; OK, whose action runs the progress for 8 s: " + told(timedPress(ok));
+  if (ok) row.seen += "; OK, whose action runs the progress for 8 s: " + told(pressReading(ok, f.app));
   within(10, [&] { return logged(f.log, "progress done"); });
   return row;
 }
 
-// Both timeout rows come from one fixture that stops answering: elements
-// are read first, the calls timed once it hangs.
+// The timeout rows come from one fixture that stops answering when asked:
+// elements are read first, the calls timed once it hangs (for 60 s, longer
+// than all the reads below take).
 std::vector<Row> timeouts(const Options& o) {
   Row plainRow = ask("default-timeout", true,
                "A call to an application that does not answer fails with -25204 after the default messaging timeout, "
-               "about 6 s, which the simulated desktop plays for every element no timeout was set on.");
+               "about 6 s, which the simulated desktop plays for every element no timeout was set on, also one "
+               "made while the application hangs.");
   Row childRow = ask("timeout-reaches-children", true,
                "A messaging timeout set on the application element applies to that element only; its windows and "
                "menu items keep the default (platform/mac/accessibility.cpp, and the simulated desktop alike).");
+  Row sameRow = ask("timeout-per-element", false,
+               "A messaging timeout set through one reference to an element holds for every reference to the same "
+               "element (CFEqual), as the scenario format plays it; public reports say it does not carry over.");
   Fixture f(o, "hang");
   const Element timed = platform::createApplication(f.premiere.pid());
   platform::setMessagingTimeout(timed, 1.0f);
-  const ax::Elements timedWindows = ax::windows(timed);
+  const Element other = platform::createApplication(f.premiere.pid());
   const Element timedItem = synchronizeItem(timed);
+  const Element plainItem = synchronizeItem(f.app);
+  // Two references to the timeline window; a timeout is set through the first.
   const ax::Elements plainWindows = ax::windows(f.app);
-  const bool early = logged(f.log, "hanging");
-  if (!f.problem.empty() || early || timedWindows.empty() || !timedItem || plainWindows.empty() ||
-      !within(5, [&] { return logged(f.log, "hanging"); })) {
-    plainRow.seen = childRow.seen = unmeasured(f, early ? "the fixture hung before its elements were read"
-                                                        : "the fixture's elements or its hang were not seen");
-    return {plainRow, childRow};
+  const ax::Elements againWindows = ax::windows(f.app);
+  const Element hang = fixtureItem(f.app, "Hang");
+  const bool found = f.problem.empty() && timedItem && plainItem && !plainWindows.empty() &&
+                     !againWindows.empty() && hang;
+  if (found) platform::setMessagingTimeout(plainWindows.front(), 1.0f);
+  if (!found || !ax::press(hang) || !within(5, [&] { return logged(f.log, "hanging"); })) {
+    plainRow.seen = childRow.seen = sameRow.seen =
+        unmeasured(f, found ? "the hang asked for was not seen" : "the fixture's elements or its Hang item were not read");
+    return {plainRow, childRow, sameRow};
   }
-  const Timed plain = timedRead(plainWindows.front(), "AXTitle");
-  plainRow.holds = plain.error == platform::error::cannotComplete && plain.seconds > defaultTimeout - 1 &&
-                   plain.seconds < defaultTimeout + 1;
-  plainRow.seen = "a window's AXTitle, no timeout set: " + told(plain);
-  const Timed own = timedRead(timed, "AXRole");
-  const Timed window = timedRead(timedWindows.front(), "AXTitle");
-  const Timed item = timedRead(timedItem, "AXTitle");
   // Kept means about 1 s; the default is several times that.
   const auto kept = [](const Timed& t) { return t.error == platform::error::cannotComplete && t.seconds < 2.5; };
-  childRow.holds = kept(own) && !kept(window) && !kept(item);
-  childRow.seen = "1 s set on the application element: its own read " + told(own) + ", its window's " +
-                  told(window) + ", its Synchronize item's " + told(item);
-  return {plainRow, childRow};
+  const auto waited = [](const Timed& t) {
+    return t.error == platform::error::cannotComplete && t.seconds > defaultTimeout - 1 && t.seconds < defaultTimeout + 1;
+  };
+  const Timed plain = timedRead(plainItem, "AXTitle");
+  const Timed fresh = timedRead(platform::createApplication(f.premiere.pid()), "AXRole");
+  plainRow.holds = waited(plain) && waited(fresh);
+  plainRow.seen = "the Synchronize item's AXTitle, no timeout set on it: " + told(plain) +
+                  "; a fresh application element made during the hang: " + told(fresh);
+  const Timed own = timedRead(timed, "AXRole");
+  const Timed item = timedRead(timedItem, "AXTitle");
+  childRow.holds = kept(own) && !kept(item);
+  childRow.seen = "1 s set on the application element: its own read " + told(own) +
+                  ", its Synchronize item's (read through it) " + told(item);
+  const Timed app = timedRead(other, "AXRole");
+  const Timed window = timedRead(againWindows.front(), "AXTitle");
+  sameRow.holds = kept(app) && kept(window);
+  sameRow.seen = "1 s set through one reference; read through another: the application " + told(app) +
+                 " (the references " + (platform::same(timed, other) ? "equal" : "NOT equal") + "), a window " +
+                 told(window) + " (" + (platform::same(plainWindows.front(), againWindows.front()) ? "equal" : "NOT equal") +
+                 ")";
+  return {plainRow, childRow, sameRow};
 }
 
-// Read only, never pressed: what a running Premiere shows of Synchronize.
-Row premiereMenu() {
-  Row row = ask("premiere-synchronize", false,
-          "Premiere's Synchronize item is found by clapper's pattern in its menus, and its AXEnabled can be read "
-          "with the menu closed.");
+// In the validating fixture: whether reading AXEnabled makes AppKit
+// validate, and whether AXPress on an item that still reads disabled after
+// the state changed validates it and runs its action.
+Row pressStale(const Options& o) {
+  Row row = ask("press-stale", false,
+          "AXPress on a menu item whose AXEnabled is stale (the application can run it, the item still reads "
+          "disabled until AppKit validates it) validates it and runs the action; reading AXEnabled does not "
+          "validate.");
+  Fixture f(o, "validate");
+  const Element sync = synchronizeItem(f.app);
+  const Element timeline = menuItem(f.app, {"Window", "Timelines", "Sequence 01"});
+  if (!sync || !timeline) {
+    row.seen = unmeasured(f, "no Synchronize or Timelines item");
+    return row;
+  }
+  const auto validations = [&] { return countPrefix(f.log, "validated Synchronize"); };
+  std::size_t before = validations();
+  ax::attr(sync, "AXEnabled");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  row.seen = "a read of AXEnabled: " + std::to_string(validations() - before) + " validations";
+  if (!ax::press(timeline) || !within(2, [&] { return logged(f.log, "focus"); })) {
+    row.seen += "; " + unmeasured(f, "the timeline could not be given the focus");
+    return row;
+  }
+  const auto value = ax::attr(sync, "AXEnabled");
+  const auto on = value ? ax::boolean(*value) : std::nullopt;
+  before = validations();
+  const Timed press = timedPress(sync);
+  const bool fired = within(1.5, [&] { return logged(f.log, "menu Synchronize"); });
+  row.holds = fired;
+  row.seen += std::string("; right after the focus AXEnabled read ") + (on ? (*on ? "true" : "false") : "unreadable") +
+              "; AXPress answered " + told(press) + ", " + std::to_string(validations() - before) +
+              " validations, the action " + (fired ? "ran" : "did not run");
+  return row;
+}
+
+// An application with all its windows closed, and a window closed under a
+// reference kept to it.
+Row noWindows(const Options& o) {
+  Row row = ask("windows-none", false,
+          "An application without windows answers AXWindows with an empty array, and reads on a window that was "
+          "closed fail with -25202 (invalid element), as the simulated desktop plays a closed window.");
+  Fixture f(o, "normal");
+  const ax::Elements windows = ax::windows(f.app);
+  const Element close = fixtureItem(f.app, "Close All Windows");
+  if (windows.empty() || !close || !ax::press(close) || !within(2, [&] { return logged(f.log, "windows closed"); })) {
+    row.seen = unmeasured(f, "the fixture's windows could not be closed");
+    return row;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const platform::Read list = platform::copyAttribute(f.app, "AXWindows");
+  const platform::Read gone = platform::copyAttribute(windows.front(), "AXTitle");
+  const auto* array = std::get_if<platform::Values>(&list.value.data);
+  row.holds = list.error == platform::error::success && array != nullptr && array->empty() &&
+              gone.error == platform::error::invalidElement;
+  row.seen = "AXWindows: " + described(list) + "; AXTitle of the closed window: " + described(gone);
+  return row;
+}
+
+// The Mach timebase, and how far platform::sleep overshoots 100 ms.
+Row machClock() {
+  Row row = ask("clock", false,
+          "platform::now counts microseconds of mach_absolute_time through the timebase, and a 100 ms "
+          "platform::sleep overshoots by a few milliseconds at most (the simulated desktop's sleeps are exact).");
+  mach_timebase_info_data_t base{};
+  mach_timebase_info(&base);
+  std::vector<double> over;
+  double drift = 0;
+  for (int i = 0; i < 20; ++i) {
+    const auto start = Clock::now();
+    const std::int64_t from = platform::now();
+    platform::sleep(100000);
+    const double steady = since(start);
+    const double mach = static_cast<double>(platform::now() - from) / 1e6;
+    over.push_back((steady - 0.1) * 1000);
+    drift = std::max(drift, std::abs(mach - steady) * 1000);
+  }
+  std::sort(over.begin(), over.end());
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "timebase %u/%u; 20 sleeps of 100 ms overshot by %.2f to %.2f ms, median %.2f; platform::now and "
+                "steady_clock apart by %.3f ms at most",
+                base.numer, base.denom, over.front(), over.back(), over[over.size() / 2], drift);
+  row.seen = text;
+  row.holds = over[over.size() / 2] < 5 && drift < 1;
+  return row;
+}
+
+// The runner as the workflow sees it, in the tools' own words.
+Row runner() {
+  Row row = ask("runner", false,
+          "The runner has System Integrity Protection off, so that the grant step can write the system TCC "
+          "database; the tools print the formats that the workflow's checks read.");
+  const std::string sip = command("csrutil status");
+  const bool readable = static_cast<bool>(std::ifstream("/Library/Application Support/com.apple.TCC/TCC.db"));
+  row.holds = sip.find("disabled") != std::string::npos;
+  row.seen = "csrutil: " + sip + "; spctl: " + command("spctl --status") + "; the system TCC database is " +
+             (readable ? "readable" : "unreadable") + " by the probe; otool -L: " +
+             command("otool -L '" CLAPPER_BINARY "'") + "; vtool: " +
+             command("vtool -arch $(uname -m) -show-build '" CLAPPER_BINARY "'") + "; codesign -dv: " +
+             command("codesign -dv --verbose=2 '" CLAPPER_BINARY "'");
+  return row;
+}
+
+// A running Premiere (not the fixture), read only and never pressed, with
+// the messaging timeout that clapper sets; none when no Premiere runs.
+struct Premiere {
+  Element app;
+  std::string bundle;
+};
+
+std::optional<Premiere> premiere() {
   const auto app = running([](const platform::Application& a) {
     const std::string bundle = platform::bundleIdentifier(a).value_or("");
     return bundle.rfind(clapper::premierePrefix, 0) == 0 && bundle != fixtureBundle;
   });
-  if (!app) {
+  if (!app) return std::nullopt;
+  Premiere p{platform::createApplication(platform::processIdentifier(*app)), platform::bundleIdentifier(*app).value_or("")};
+  platform::setMessagingTimeout(p.app, clapper::messagingTimeout);
+  return p;
+}
+
+std::string modal(const Element& window) {
+  const platform::Read read = platform::copyAttribute(window, "AXModal");
+  if (const bool* on = std::get_if<bool>(&read.value.data)) return *on ? "true" : "false";
+  return "(" + described(read) + ")";
+}
+
+// Where an element stands in the window list, as clapper tells windows apart.
+std::string position(const Element& e, const ax::Elements& list) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (platform::same(e, list[i])) return "window " + std::to_string(i);
+  }
+  return "not in AXWindows";
+}
+
+std::string window(const Element& w) {
+  return ax::role(w) + "/" + ax::str(w, "AXSubrole") + " \"" + ax::title(w) + "\" AXModal " + modal(w);
+}
+
+// What a running Premiere shows of Synchronize, with the menu closed and
+// Premiere in front or behind as it stands.
+Row premiereMenu(const std::optional<Premiere>& p) {
+  Row row = ask("premiere-synchronize", false,
+          "Premiere's Synchronize item is found by clapper's pattern in its menus, normally the Clip menu, and its "
+          "AXEnabled can be read with the menu closed, also while Premiere is in the background.");
+  if (!p) {
     row.seen = "not measured: no Premiere runs";
     return row;
   }
-  const Element premiere = platform::createApplication(platform::processIdentifier(*app));
-  platform::setMessagingTimeout(premiere, clapper::messagingTimeout);
+  const auto front = frontmost(p->app);
   const clapper::Pattern sync = clapper::compile(clapper::syncPattern);
   const auto start = Clock::now();
-  row.seen = platform::bundleIdentifier(*app).value_or("") + ": ";
-  for (const Element& top : ax::kids(element(premiere, "AXMenuBar"))) {
+  row.seen = p->bundle + ", " + (front ? (*front ? "in front" : "in the background") : "AXFrontmost unreadable") + ": ";
+  for (const Element& top : ax::kids(element(p->app, "AXMenuBar"))) {
     for (const Element& menu : ax::kids(top)) {
       for (const Element& item : ax::kids(menu)) {
         if (row.holds || !clapper::search(sync, ax::title(item))) continue;
         const auto value = ax::attr(item, "AXEnabled");
         const auto on = value ? ax::boolean(*value) : std::nullopt;
         row.holds = true;
-        row.seen += "\"" + ax::title(item) + "\" in \"" + ax::title(top) + "\", AXEnabled " +
+        row.seen += "\"" + ax::title(item) + "\" in the menu \"" + ax::title(top) + "\", AXEnabled " +
                     (on ? (*on ? "true" : "false") : "unreadable") + " with the menu closed";
       }
     }
@@ -503,6 +796,62 @@ Row premiereMenu() {
     row.seen += "no Synchronize item in the menus";
   }
   row.seen += "; the walk took " + fixed(since(start));
+  return row;
+}
+
+// Premiere's windows as clapper sees them.
+Row premiereWindows(const std::optional<Premiere>& p) {
+  Row row = ask("premiere-windows", false,
+          "Premiere's windows are AXWindow/AXStandardWindow with an AXMainWindow, as the scenarios played before "
+          "Premiere 2024; public reports say AXLayoutArea, subroles like AXFloatingWindow and no AXMainWindow "
+          "(the scenarios *-layout-area-*, README: Open risks).");
+  if (!p) {
+    row.seen = "not measured: no Premiere runs";
+    return row;
+  }
+  const ax::Elements list = ax::windows(p->app);
+  row.holds = !list.empty();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    row.seen += (i ? "; " : "") + std::string("window ") + std::to_string(i) + ": " + window(list[i]);
+    if (ax::role(list[i]) != "AXWindow") row.holds = false;
+  }
+  if (list.empty()) row.seen = "AXWindows: " + described(platform::copyAttribute(p->app, "AXWindows"));
+  for (const char* name : {"AXMainWindow", "AXFocusedWindow"}) {
+    const platform::Read read = platform::copyAttribute(p->app, name);
+    const Element* e = std::get_if<Element>(&read.value.data);
+    row.seen += std::string("; ") + name + ": " + (e ? window(*e) + ", " + position(*e, list) : described(read));
+    if (!e && std::string(name) == "AXMainWindow") row.holds = false;
+  }
+  return row;
+}
+
+// Select All and Deselect All by their command keys, as clapper finds them.
+Row premiereShortcuts(const std::optional<Premiere>& p) {
+  Row row = ask("premiere-shortcuts", false,
+          "Premiere's Select All and Deselect All carry AXMenuItemCmdChar A with AXMenuItemCmdModifiers 0 and 1 "
+          "(Command-A, Shift-Command-A).");
+  if (!p) {
+    row.seen = "not measured: no Premiere runs";
+    return row;
+  }
+  bool plain = false, shifted = false;
+  for (const Element& top : ax::kids(element(p->app, "AXMenuBar"))) {
+    for (const Element& menu : ax::kids(top)) {
+      for (const Element& item : ax::kids(menu)) {
+        const platform::Read key = platform::copyAttribute(item, "AXMenuItemCmdChar");
+        const auto* text = std::get_if<std::string>(&key.value.data);
+        if (text == nullptr || (*text != "A" && *text != "a")) continue;
+        const platform::Read mods = platform::copyAttribute(item, "AXMenuItemCmdModifiers");
+        const auto* number = std::get_if<std::int64_t>(&mods.value.data);
+        if (number && *number == 0) plain = true;
+        if (number && *number == 1) shifted = true;
+        row.seen += std::string(row.seen.empty() ? "" : "; ") + "\"" + ax::title(item) + "\" in \"" + ax::title(top) +
+                    "\": AXMenuItemCmdChar \"" + *text + "\", AXMenuItemCmdModifiers " + described(mods);
+      }
+    }
+  }
+  if (row.seen.empty()) row.seen = "no item with the command key A";
+  row.holds = plain && shifted;
   return row;
 }
 
@@ -562,19 +911,27 @@ int main(int argc, char** argv) {
   uname(&machine);
   const std::string system = platform::systemVersion() + " (" + machine.machine + ")";
 
-  std::vector<Row> rows{trustPrompt(), tccResponsible()};
+  std::vector<Row> rows{trustPrompt(), tccResponsible(), runner(), machClock()};
+  // Read before any fixture runs, so that the fixture is not taken for it.
+  if (options->premiere) {
+    const auto found = premiere();
+    rows.push_back(premiereWindows(found));
+    rows.push_back(premiereMenu(found));
+    rows.push_back(premiereShortcuts(found));
+  }
   {
     const Fixture normal(*options, "normal");
     rows.push_back(bundleDirect(normal));
     rows.push_back(loneSurrogate(normal));
-    rows.push_back(keysBackground(normal));
     rows.push_back(activateBackground(normal));
   }
+  rows.push_back(keysBackground(*options));
   rows.push_back(pressDisabled(*options));
   rows.push_back(staleEnabled(*options));
+  rows.push_back(pressStale(*options));
+  rows.push_back(noWindows(*options));
   rows.push_back(modalPress(*options));
   for (Row& row : timeouts(*options)) rows.push_back(row);
-  if (options->premiere) rows.push_back(premiereMenu());
 
   std::cout << "probe on " << system << "\n";
   bool failed = false;

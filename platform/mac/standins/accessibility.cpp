@@ -147,7 +147,7 @@ AXUIElementRef AXUIElementCreateApplication(pid_t pid) {
 }
 
 // developer.apple.com/documentation/applicationservices/axuielementsetmessagingtimeout(_:_:)
-// choices.h: default-timeout, timeout-reaches-children.
+// choices.h: default-timeout, timeout-reaches-children, timeout-per-element.
 AXError AXUIElementSetMessagingTimeout(AXUIElementRef element, float timeoutInSeconds) {
   return static_cast<AXError>(sim::setTimeout(handleOf(element), timeoutInSeconds));
 }
@@ -174,7 +174,7 @@ AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef* names) {
 }
 
 // developer.apple.com/documentation/applicationservices/axuielementperformaction(_:_:)
-// choices.h: modal-press, press-disabled.
+// choices.h: modal-press, press-disabled, press-stale.
 AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action) {
   if (!isString(action)) return kAXErrorIllegalArgument;
   return static_cast<AXError>(sim::perform(handleOf(element), text(action)));

@@ -59,12 +59,13 @@ enum : NSUInteger { NSEventModifierFlagShift = 1 << 17, NSEventModifierFlagComma
 typedef NSString* NSAccessibilitySubrole;
 extern "C" NSAccessibilitySubrole const NSAccessibilityDialogSubrole;
 
-// NSView: initWithFrame:, frame, hidden, addSubview:.
+// NSView: initWithFrame:, frame, hidden, addSubview:; accessibilityIdentifier (NSAccessibility).
 @interface NSView : NSObject
 - (instancetype)initWithFrame:(NSRect)frameRect;
 @property NSRect frame;
 @property(getter=isHidden) BOOL hidden;
 - (void)addSubview:(NSView*)view;
+@property(copy) NSString* accessibilityIdentifier;
 @end
 
 // NSControlStateValue (NSControlStateValueOn).
@@ -122,7 +123,7 @@ enum NSWindowButton : NSUInteger { NSWindowCloseButton, NSWindowMiniaturizeButto
 
 // NSWindow: initWithContentRect:styleMask:backing:defer:, title,
 // releasedWhenClosed, contentView, center, makeKeyAndOrderFront:, orderOut:,
-// standardWindowButton:, accessibilitySubrole.
+// standardWindowButton:, accessibilitySubrole; keyDown: (NSResponder).
 @interface NSWindow : NSObject
 - (instancetype)initWithContentRect:(NSRect)contentRect
                           styleMask:(NSWindowStyleMask)style
@@ -136,6 +137,7 @@ enum NSWindowButton : NSUInteger { NSWindowCloseButton, NSWindowMiniaturizeButto
 - (void)orderOut:(id)sender;
 - (NSButton*)standardWindowButton:(NSWindowButton)b;
 - (NSAccessibilitySubrole)accessibilitySubrole;
+- (void)keyDown:(NSEvent*)event;
 @end
 
 // NSMenuItemValidation: validateMenuItem:.
@@ -159,7 +161,8 @@ static const NSModalResponse NSModalResponseContinue = -1002;
 
 // NSApplication: sharedApplication, delegate, mainMenu, setActivationPolicy:,
 // run, sendEvent:, terminate:, runModalForWindow:, stopModal,
-// beginModalSessionForWindow:, runModalSession:, endModalSession:; NSApp.
+// beginModalSessionForWindow:, runModalSession:, endModalSession:, hide:,
+// active; NSApp.
 @interface NSApplication : NSObject
 @property(class, readonly, strong) __kindof NSApplication* sharedApplication;
 @property(weak) id<NSApplicationDelegate> delegate;
@@ -173,5 +176,7 @@ static const NSModalResponse NSModalResponseContinue = -1002;
 - (NSModalSession)beginModalSessionForWindow:(NSWindow*)window;
 - (NSModalResponse)runModalSession:(NSModalSession)session;
 - (void)endModalSession:(NSModalSession)session;
+- (void)hide:(id)sender;
+@property(readonly, getter=isActive) BOOL active;
 @end
 extern "C" __kindof NSApplication* NSApp;

@@ -56,6 +56,9 @@ typedef std::uint16_t CGKeyCode;
 typedef std::uint64_t CGEventFlags;
 enum : CGEventFlags { kCGEventFlagMaskShift = 0x00020000 };
 
+// CGPreflightPostEventAccess (macOS 10.15).
+bool CGPreflightPostEventAccess(void);
+
 // CGEventCreateKeyboardEvent, CGEventSetFlags, CGEventPostToPid.
 CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef source, CGKeyCode virtualKey, bool keyDown);
 void CGEventSetFlags(CGEventRef event, CGEventFlags flags);

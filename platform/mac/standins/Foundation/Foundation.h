@@ -17,10 +17,11 @@ typedef long NSInteger;
 typedef unsigned long NSUInteger;
 typedef double CGFloat;
 
-// NSObject: alloc, init, and performSelector:withObject:afterDelay: (NSRunLoop).
+// NSObject: alloc, class, init, and performSelector:withObject:afterDelay: (NSRunLoop).
 __attribute__((objc_root_class))
 @interface NSObject
 + (instancetype)alloc;
++ (Class)class;
 - (instancetype)init;
 - (void)performSelector:(SEL)aSelector withObject:(id)anArgument afterDelay:(double)delay;
 @end
