@@ -41,28 +41,23 @@
 #include "ax/tree.h"
 #include "clapper/premiere.h"
 #include "e2e/desktop.h"
+#include "e2e/probe.h"
 #include "platform/platform.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using e2e::ask;
+using e2e::Clock;
+using e2e::described;
+using e2e::element;
+using e2e::fixed;
+using e2e::fixtureBundle;
+using e2e::frontmost;
+using e2e::Row;
+using e2e::running;
+using e2e::since;
 using platform::Element;
 
-struct Row {
-  std::string id;
-  bool relied = false;  // false: the row only informs
-  std::string assumed;
-  std::optional<bool> holds;  // nothing: not measured
-  std::string seen;
-};
-
-Row ask(std::string id, bool relied, std::string assumed) {
-  Row row;
-  row.id = std::move(id);
-  row.relied = relied;
-  row.assumed = std::move(assumed);
-  return row;
-}
 
 struct Options {
   std::string json;
@@ -74,15 +69,8 @@ struct Options {
 
 // The default messaging timeout that the simulated desktop plays.
 constexpr double defaultTimeout = 6.0;
-const char* const fixtureBundle = "com.adobe.PremierePro.fixture";
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-std::string fixed(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f s", seconds);
-  return text;
-}
 
 // Waits up to seconds for condition, trying every 50 ms.
 bool within(double seconds, const std::function<bool()>& condition) {
@@ -105,11 +93,6 @@ std::size_t countPrefix(const std::string& log, const std::string& prefix) {
       std::count_if(all.begin(), all.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
-Element element(const Element& parent, const char* name) {
-  const auto value = ax::attr(parent, name);
-  if (const Element* found = value ? std::get_if<Element>(&value->data) : nullptr) return *found;
-  return {};
-}
 
 // A menu item by the titles on its way from the menu bar; a menu's items
 // sit in the AXMenu below its title.
@@ -134,18 +117,6 @@ Element synchronizeItem(const Element& app) { return menuItem(app, {"Clip", "Syn
 // The fixture's own menu, which hides it, closes its windows or hangs it.
 Element fixtureItem(const Element& app, const std::string& title) { return menuItem(app, {"Premiere Fixture", title}); }
 
-// A read as the row writes it: the code, and the value's kind.
-std::string described(const platform::Read& read) {
-  std::string kind = "no value";
-  if (const auto* list = std::get_if<platform::Values>(&read.value.data)) {
-    kind = "an array of " + std::to_string(list->size());
-  } else if (const auto* text = std::get_if<std::string>(&read.value.data)) {
-    kind = "\"" + *text + "\"";
-  } else if (!std::holds_alternative<std::monostate>(read.value.data)) {
-    kind = ax::text(read.value);
-  }
-  return "code " + std::to_string(read.error) + ", " + kind;
-}
 
 // A command's output on one line, standard error included.
 std::string command(const std::string& line) {
@@ -174,19 +145,7 @@ Timed timedPress(const Element& e) {
 
 std::string told(const Timed& t) { return std::to_string(t.error) + " after " + fixed(t.seconds); }
 
-std::optional<bool> frontmost(const Element& app) {
-  const auto value = ax::attr(app, "AXFrontmost");
-  return value ? ax::boolean(*value) : std::nullopt;
-}
 
-// The first running application that wanted accepts.
-std::optional<platform::Application> running(const std::function<bool(const platform::Application&)>& wanted) {
-  CFRunLoopRunInMode(kCFRunLoopDefaultMode, 0.1, false);
-  for (const auto& app : platform::runningApplications()) {
-    if (wanted(app)) return app;
-  }
-  return std::nullopt;
-}
 
 bool validUtf8(const std::string& text) {
   const auto* at = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
@@ -729,131 +688,6 @@ Row runner() {
   return row;
 }
 
-// A running Premiere (not the fixture), read only and never pressed, with
-// the messaging timeout that clapper sets; none when no Premiere runs.
-struct Premiere {
-  Element app;
-  std::string bundle;
-};
-
-std::optional<Premiere> premiere() {
-  const auto app = running([](const platform::Application& a) {
-    const std::string bundle = platform::bundleIdentifier(a).value_or("");
-    return bundle.rfind(clapper::premierePrefix, 0) == 0 && bundle != fixtureBundle;
-  });
-  if (!app) return std::nullopt;
-  Premiere p{platform::createApplication(platform::processIdentifier(*app)), platform::bundleIdentifier(*app).value_or("")};
-  platform::setMessagingTimeout(p.app, clapper::messagingTimeout);
-  return p;
-}
-
-std::string modal(const Element& window) {
-  const platform::Read read = platform::copyAttribute(window, "AXModal");
-  if (const bool* on = std::get_if<bool>(&read.value.data)) return *on ? "true" : "false";
-  return "(" + described(read) + ")";
-}
-
-// Where an element stands in the window list, as clapper tells windows apart.
-std::string position(const Element& e, const ax::Elements& list) {
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (platform::same(e, list[i])) return "window " + std::to_string(i);
-  }
-  return "not in AXWindows";
-}
-
-std::string window(const Element& w) {
-  return ax::role(w) + "/" + ax::str(w, "AXSubrole") + " \"" + ax::title(w) + "\" AXModal " + modal(w);
-}
-
-// What a running Premiere shows of Synchronize, with the menu closed and
-// Premiere in front or behind as it stands.
-Row premiereMenu(const std::optional<Premiere>& p) {
-  Row row = ask("premiere-synchronize", false,
-          "Premiere's Synchronize item is found by clapper's pattern in its menus, normally the Clip menu, and its "
-          "AXEnabled can be read with the menu closed, also while Premiere is in the background.");
-  if (!p) {
-    row.seen = "not measured: no Premiere runs";
-    return row;
-  }
-  const auto front = frontmost(p->app);
-  const clapper::Pattern sync = clapper::compile(clapper::syncPattern);
-  const auto start = Clock::now();
-  row.seen = p->bundle + ", " + (front ? (*front ? "in front" : "in the background") : "AXFrontmost unreadable") + ": ";
-  for (const Element& top : ax::kids(element(p->app, "AXMenuBar"))) {
-    for (const Element& menu : ax::kids(top)) {
-      for (const Element& item : ax::kids(menu)) {
-        if (row.holds || !clapper::search(sync, ax::title(item))) continue;
-        const auto value = ax::attr(item, "AXEnabled");
-        const auto on = value ? ax::boolean(*value) : std::nullopt;
-        row.holds = true;
-        row.seen += "\"" + ax::title(item) + "\" in the menu \"" + ax::title(top) + "\", AXEnabled " +
-                    (on ? (*on ? "true" : "false") : "unreadable") + " with the menu closed";
-      }
-    }
-  }
-  if (!row.holds) {
-    row.holds = false;
-    row.seen += "no Synchronize item in the menus";
-  }
-  row.seen += "; the walk took " + fixed(since(start));
-  return row;
-}
-
-// Premiere's windows as clapper sees them.
-Row premiereWindows(const std::optional<Premiere>& p) {
-  Row row = ask("premiere-windows", false,
-          "Premiere's windows are AXWindow/AXStandardWindow with an AXMainWindow, as the scenarios played before "
-          "Premiere 2024; public reports say AXLayoutArea, subroles like AXFloatingWindow and no AXMainWindow "
-          "(the scenarios *-layout-area-*, README: Open risks).");
-  if (!p) {
-    row.seen = "not measured: no Premiere runs";
-    return row;
-  }
-  const ax::Elements list = ax::windows(p->app);
-  row.holds = !list.empty();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    row.seen += (i ? "; " : "") + std::string("window ") + std::to_string(i) + ": " + window(list[i]);
-    if (ax::role(list[i]) != "AXWindow") row.holds = false;
-  }
-  if (list.empty()) row.seen = "AXWindows: " + described(platform::copyAttribute(p->app, "AXWindows"));
-  for (const char* name : {"AXMainWindow", "AXFocusedWindow"}) {
-    const platform::Read read = platform::copyAttribute(p->app, name);
-    const Element* e = std::get_if<Element>(&read.value.data);
-    row.seen += std::string("; ") + name + ": " + (e ? window(*e) + ", " + position(*e, list) : described(read));
-    if (!e && std::string(name) == "AXMainWindow") row.holds = false;
-  }
-  return row;
-}
-
-// Select All and Deselect All by their command keys, as clapper finds them.
-Row premiereShortcuts(const std::optional<Premiere>& p) {
-  Row row = ask("premiere-shortcuts", false,
-          "Premiere's Select All and Deselect All carry AXMenuItemCmdChar A with AXMenuItemCmdModifiers 0 and 1 "
-          "(Command-A, Shift-Command-A).");
-  if (!p) {
-    row.seen = "not measured: no Premiere runs";
-    return row;
-  }
-  bool plain = false, shifted = false;
-  for (const Element& top : ax::kids(element(p->app, "AXMenuBar"))) {
-    for (const Element& menu : ax::kids(top)) {
-      for (const Element& item : ax::kids(menu)) {
-        const platform::Read key = platform::copyAttribute(item, "AXMenuItemCmdChar");
-        const auto* text = std::get_if<std::string>(&key.value.data);
-        if (text == nullptr || (*text != "A" && *text != "a")) continue;
-        const platform::Read mods = platform::copyAttribute(item, "AXMenuItemCmdModifiers");
-        const auto* number = std::get_if<std::int64_t>(&mods.value.data);
-        if (number && *number == 0) plain = true;
-        if (number && *number == 1) shifted = true;
-        row.seen += std::string(row.seen.empty() ? "" : "; ") + "\"" + ax::title(item) + "\" in \"" + ax::title(top) +
-                    "\": AXMenuItemCmdChar \"" + *text + "\", AXMenuItemCmdModifiers " + described(mods);
-      }
-    }
-  }
-  if (row.seen.empty()) row.seen = "no item with the command key A";
-  row.holds = plain && shifted;
-  return row;
-}
 
 std::string verdict(const Row& row) {
   if (!row.holds) return "not measured";
@@ -914,10 +748,7 @@ int main(int argc, char** argv) {
   std::vector<Row> rows{trustPrompt(), tccResponsible(), runner(), machClock()};
   // Read before any fixture runs, so that the fixture is not taken for it.
   if (options->premiere) {
-    const auto found = premiere();
-    rows.push_back(premiereWindows(found));
-    rows.push_back(premiereMenu(found));
-    rows.push_back(premiereShortcuts(found));
+    for (Row& row : e2e::premiereRows()) rows.push_back(row);
   }
   {
     const Fixture normal(*options, "normal");
