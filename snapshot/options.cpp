@@ -37,26 +37,27 @@ std::string usage() {
   return "usage: snapshot [--bundle PREFIX] [--pid N] [--depth N] [--elements N] [--timeout SECONDS]\n"
          "                [--within SECONDS] [--watch SECONDS] [--redact] > capture.json\n"
          "Writes the application's Accessibility tree as a scenario file to standard output\n"
-         "(the format: docs/scenario-files.md in the source tree).\n"
+         "(its manual: snapshot/README.md, the format: docs/scenario-files.md, in the source tree).\n"
          "  --bundle PREFIX    the first application whose bundle identifier begins with PREFIX\n"
          "                     (default " +
          std::string(clapper::premierePrefix) +
          ")\n"
-         "  --pid N            the application with process id N\n"
+         "  --pid N            the application with process id N (1 to 2147483647)\n"
          "  --depth N          levels kept below each window and below the menu bar (default " +
          std::to_string(defaults.depth) + ", at most " + std::to_string(maxDepth) +
          ")\n"
          "  --elements N       elements kept in all (default " +
-         std::to_string(defaults.elements) +
+         std::to_string(defaults.elements) + ", at most " + std::to_string(maxElements) +
          "), and as many more for the windows\n"
          "                     that open while watching\n"
          "  --timeout SECONDS  messaging timeout of every element read (default " +
-         number(defaults.timeout) +
+         number(defaults.timeout) + ", from 0.000001 to " + number(maxTimeout) +
          ")\n"
          "  --within SECONDS   the capture ends by then, whatever the application answers (default " +
-         number(defaults.within) +
+         number(defaults.within) + ",\n                     at most " + number(maxSeconds) +
          ")\n"
-         "  --watch SECONDS    then record windows that open and close, for that long (Ctrl-C ends it early)\n"
+         "  --watch SECONDS    then record windows that open and close, for that long (at most " + number(maxSeconds) +
+         ";\n                     Ctrl-C ends it early)\n"
          "  --redact           window titles and documents, and every text of text fields, text areas, combo\n"
          "                     boxes and static texts, become placeholders (letters x, digits 0); menu titles,\n"
          "                     button titles, descriptions and help texts stay as they are\n";
@@ -98,21 +99,21 @@ Parsed parse(const std::vector<std::string>& args) {
       ok = depth.has_value();
       if (ok) o.bounds.depth = static_cast<int>(*depth);
     } else if (flag == "--elements") {
-      const auto n = integer(v, 1, 100'000'000);
+      const auto n = integer(v, 1, maxElements);
       ok = n.has_value();
       if (ok) o.bounds.elements = static_cast<std::size_t>(*n);
     } else if (flag == "--timeout") {
-      const auto s = seconds(v, 3600);
+      const auto s = seconds(v, maxTimeout);
       // As the call takes it: a float, counted in whole microseconds. What
       // becomes 0 there would be no timeout, or the system's default.
       ok = s.has_value() && platform::microseconds(static_cast<float>(*s)) >= 1;
       if (ok) o.bounds.timeout = *s;
     } else if (flag == "--within") {
-      const auto s = seconds(v, 7 * 24 * 3600);
+      const auto s = seconds(v, maxSeconds);
       ok = s.has_value() && *s > 0;
       if (ok) o.bounds.within = *s;
     } else {
-      const auto s = seconds(v, 7 * 24 * 3600);
+      const auto s = seconds(v, maxSeconds);
       ok = s.has_value();
       if (ok) o.watch = *s;
     }

@@ -17,6 +17,9 @@ namespace snapshot {
 // and the element in it), so the deepest capture, about 400 levels with the
 // values in it, stays within what the scenario loader takes.
 constexpr int maxDepth = 200;
+constexpr std::int64_t maxElements = 100'000'000;
+constexpr double maxTimeout = 3600;            // seconds, as a messaging timeout
+constexpr double maxSeconds = 7 * 24 * 3600;  // of --within and --watch: a week
 static_assert(2 * (maxDepth + 2) + maxValueNesting < platform::sim::maxScenarioNesting);
 
 struct Options {
