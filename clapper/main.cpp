@@ -21,7 +21,7 @@ const char* const usage =
     "Runs Premiere's Synchronize command on the selected clips (with --select-all, on all of them),\n"
     "or with --deselect-only only deselects them, through the Accessibility API, and prints one JSON\n"
     "report on standard output. SEQUENCE names the sequence whose timeline is focused when needed.\n"
-    "The Orixan panel inside Premiere starts it; see README.md.\n";
+    "The Orixan panel inside Premiere starts it; see clapper/README.md in the source tree.\n";
 
 }  // namespace
 
