@@ -6,6 +6,7 @@
 #include "clapper/report.h"
 #include "clapper/run.h"
 #include "process/standard_streams.h"
+#include "trace/trace.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
     std::cout << usage << std::flush;
     return 0;
   }
-  clapper::print(clapper::run(args));
+  trace::begin(args);
+  const std::string report = clapper::run(args);
+  clapper::print(report);
+  trace::end(report);
   return 0;
 }

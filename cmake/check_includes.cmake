@@ -1,5 +1,6 @@
 # Code above the boundary includes nothing of platform/ but the boundary
-# header (and platform/decimal.h and platform/scenario_bound.h, plain C++
+# header (and platform/decimal.h, platform/scenario_bound.h and
+# platform/record.h, plain C++
 # that names no system): run as
 # cmake -DROOT=<project> -P check_includes.cmake.
 #
@@ -14,7 +15,7 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<project> -P check_includes.cmake")
 endif()
 
-set(allowed "platform/platform.h" "platform/decimal.h" "platform/scenario_bound.h")
+set(allowed "platform/platform.h" "platform/decimal.h" "platform/scenario_bound.h" "platform/record.h")
 set(exemptFolders platform bench fuzz testing)
 
 file(GLOB folders LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/*)

@@ -3,9 +3,9 @@
 
 #include "platform/mac/cf.h"
 #include "platform/mac/value.h"
-#include "platform/platform.h"
+#include "platform/backend.h"
 
-namespace platform {
+namespace platform::backend {
 
 // The codes above the boundary are written out; they must stay Apple's.
 static_assert(error::success == kAXErrorSuccess && error::failure == kAXErrorFailure &&
@@ -91,4 +91,4 @@ bool isTrusted(bool prompt) {
   return AXIsProcessTrustedWithOptions(options.get());
 }
 
-}  // namespace platform
+}  // namespace platform::backend

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "platform/backend.h"
 
-namespace platform {
+namespace platform::backend {
 
 namespace {
 
@@ -48,4 +48,4 @@ void sleep(std::int64_t microseconds) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::backend

@@ -2,9 +2,9 @@
 #include <ApplicationServices/ApplicationServices.h>
 
 #include "platform/mac/cf.h"
-#include "platform/platform.h"
+#include "platform/backend.h"
 
-namespace platform {
+namespace platform::backend {
 
 static_assert(shiftFlag == kCGEventFlagMaskShift);
 
@@ -18,4 +18,4 @@ bool postKey(std::int32_t pid, std::uint16_t code, bool down, std::optional<std:
   return true;
 }
 
-}  // namespace platform
+}  // namespace platform::backend

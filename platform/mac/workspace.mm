@@ -2,9 +2,9 @@
 #import <AppKit/AppKit.h>
 
 #include "platform/mac/cf.h"
-#include "platform/platform.h"
+#include "platform/backend.h"
 
-namespace platform {
+namespace platform::backend {
 
 // ARC manages the objects only within these functions; an Application
 // outlives them, so it holds a retained bridge of its own.
@@ -72,4 +72,4 @@ std::string systemVersion() {
   return text;
 }
 
-}  // namespace platform
+}  // namespace platform::backend

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/decimal.h"
+#include "platform/record.h"
 #include "platform/sim/desktop.h"
 #include "platform/sim/world.h"
 #include "platform/sim/log.h"
@@ -99,8 +100,9 @@ int perform(const Handle* h, const std::string& action) {
     advanceTo(d, later(start, d.timeout[static_cast<size_t>(h->node)]));
     outcome = error::cannotComplete;
   }
-  write(w.log, "press " + (current ? elementName(d.scenario, h->node) : std::string("?")) +
-                   (outcome == error::success ? "" : " failed"));
+  const std::string name = current ? elementName(d.scenario, h->node) : std::string("?");
+  record::named(name);
+  write(w.log, "press " + name + (outcome == error::success ? "" : " failed"));
   return outcome;
 }
 

@@ -1,9 +1,9 @@
 // platform.h on the simulated desktop: its calls, in the boundary's values.
-#include "platform/platform.h"
+#include "platform/backend.h"
 
 #include "platform/sim/calls.h"
 
-namespace platform {
+namespace platform::backend {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::int64_t now() { return sim::clock(); }
 
 void sleep(std::int64_t microseconds) { sim::sleep(microseconds); }
 
-}  // namespace platform
+}  // namespace platform::backend

@@ -1,10 +1,10 @@
 // The workspace part of platform.h on the simulated desktop: the running
 // applications and their activation. The build of platform/mac on the
 // simulated desktop takes it too, in place of its Objective-C.
-#include "platform/platform.h"
+#include "platform/backend.h"
 #include "platform/sim/world.h"
 
-namespace platform {
+namespace platform::backend {
 
 namespace {
 
@@ -37,10 +37,10 @@ std::int32_t processIdentifier(const Application& app) {
 
 bool activate(const Application& app, unsigned options) {
   sim::desktop();
-  sim::write(sim::world().log, "activate " + std::to_string(processIdentifier(app)) + " " + std::to_string(options));
+  sim::write(sim::world().log, "activate " + std::to_string(backend::processIdentifier(app)) + " " + std::to_string(options));
   return true;
 }
 
 std::string systemVersion() { return "simulated desktop"; }
 
-}  // namespace platform
+}  // namespace platform::backend
