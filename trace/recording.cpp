@@ -94,24 +94,25 @@ bool same(const Json& a, const Json& b) {
   return a == b;
 }
 
-// A hang from start on. One that would begin at the very moment the last
-// hang of its app ends would extend that one for the call that waits on it
-// (the latency 0): it comes with the press or key between them instead.
+// A hang from start on. One due at the very moment that the last call of
+// its app ended its wait would extend that wait (the latency 0): it comes
+// with the press or key after that call instead, lasting as long from there.
 void addHang(Recording& r, std::int64_t start, std::int64_t duration, int app) {
   Change c;
   c.hang = duration;
   c.app = app;
   c.at = start;
-  HangEnd& last = r.hangEnds[app];
-  if (last.at == start) {
-    if (r.lastEvent >= 0 && r.lastEventCall > last.call) {
+  const Waited& last = r.waited[app];
+  if (last.until == start) {
+    if (r.lastEvent >= 0 && r.lastEventCall >= last.call) {
+      Event& e = r.events[static_cast<size_t>(r.lastEvent)];
       c.event = r.lastEvent;
-      r.events[static_cast<size_t>(r.lastEvent)].changes = true;
+      c.hang = std::max<std::int64_t>(1, platform::later(start, duration) - e.at);
+      e.changes = true;
     } else {
       ++r.inexact;
     }
   }
-  last = HangEnd{platform::later(start, duration), r.calls};
   r.changes.push_back(std::move(c));
 }
 
@@ -136,10 +137,12 @@ Span play(Recording& r, const Call& c, int node, bool stall) {
     if (want <= timeout) hang = 0;
     end = std::max(platform::later(start, timeout), platform::later(platform::later(start, hang), r.latency));
   }
-  if (hang > 0) addHang(r, start, hang, r.nodes[static_cast<size_t>(node)].app);
+  const int app = r.nodes[static_cast<size_t>(node)].app;
+  if (hang > 0) addHang(r, start, hang, app);
   if (end != platform::later(start, want > 0 ? want : 0)) ++r.inexact;
   r.clock = end;
-  r.answered = end;
+  r.lastEnd = end;
+  r.waited[app] = Waited{platform::later(start, hang), r.calls};
   return {start, end};
 }
 
@@ -186,7 +189,7 @@ void read(Recording& r, const Call& c) {
 void perform(Recording& r, const Call& c) {
   const int node = nodeOf(r, *c.element, -1);
   const bool press = *c.name == "AXPress";
-  const std::int64_t before = r.answered;
+  const std::int64_t before = r.lastEnd;
   const Span span = play(r, c, node, press && c.code == platform::error::cannotComplete);
   if (node < 0 || !press) return;
   Node& n = r.nodes[static_cast<size_t>(node)];
@@ -205,7 +208,12 @@ void perform(Recording& r, const Call& c) {
   }
   if (c.code != platform::error::success && c.code != platform::error::cannotComplete) ++r.inexact;
   n.pressWorked = true;
-  r.events.push_back(Event{.node = node, .ordinal = ++n.presses, .stall = c.code == platform::error::cannotComplete});
+  Event e;
+  e.node = node;
+  e.ordinal = ++n.presses;
+  e.at = platform::later(r.waited[n.app].until, r.latency);
+  e.stall = c.code == platform::error::cannotComplete;
+  r.events.push_back(e);
   r.lastEvent = static_cast<int>(r.events.size() - 1);
   r.lastEventCall = r.calls;
 }
@@ -220,7 +228,13 @@ void key(Recording& r, const Call& c) {
   for (const Event& e : r.events) {
     if (e.node < 0 && e.pid == c.pid && e.code == c.key && e.flags == flags) ++ordinal;
   }
-  r.events.push_back(Event{.pid = c.pid, .code = c.key, .flags = flags, .ordinal = ordinal});
+  Event e;
+  e.pid = c.pid;
+  e.code = c.key;
+  e.flags = flags;
+  e.ordinal = ordinal;
+  e.at = r.clock;
+  r.events.push_back(e);
   r.lastEvent = static_cast<int>(r.events.size() - 1);
   r.lastEventCall = r.calls;
 }
@@ -232,7 +246,7 @@ void timeout(Recording& r, const Call& c) {
     r.latencyKnown = true;
   }
   r.clock = platform::later(r.clock, r.latency);
-  r.answered = r.clock;
+  r.lastEnd = r.clock;
   const int node = nodeOf(r, *c.element, -1);
   if (node < 0 || !(c.seconds >= 0)) return;
   Node& n = r.nodes[static_cast<size_t>(node)];

@@ -57,6 +57,7 @@ struct Event {
   std::uint16_t code = 0;
   int flags = 0;  // a key's: 0 none, 1 exactly Shift, 2 others
   std::int64_t ordinal = 0;
+  std::int64_t at = 0;  // when its rules fire, on the replay's clock
   bool stall = false;
   bool changes = false;
 };
@@ -73,8 +74,9 @@ struct Change {
   Json value;
 };
 
-struct HangEnd {
-  std::int64_t at = -1;
+// The last call on an app that a hang holds: where its wait for a hang ended.
+struct Waited {
+  std::int64_t until = -1;
   std::uint64_t call = 0;
 };
 
@@ -93,7 +95,7 @@ struct Recording {
   bool started = false;
   std::int64_t origin = 0;  // the clock at the start; the replay's 0
   std::int64_t clock = 0;   // the replay's
-  std::int64_t answered = 0;
+  std::int64_t lastEnd = 0;  // of the last call, on the replay's clock
   std::int64_t latency = 0;
   bool latencyKnown = false;
   std::uint64_t calls = 0;
@@ -101,7 +103,7 @@ struct Recording {
   std::uint64_t lastEventCall = 0;
   std::vector<Event> events;
   std::vector<Change> changes;
-  std::unordered_map<int, HangEnd> hangEnds;  // by app: where the last hang ended, and its call
+  std::unordered_map<int, Waited> waited;  // by app
   std::vector<Line> lines;
   std::uint64_t inexact = 0;  // calls the replay cannot give as they were
 };
