@@ -12,7 +12,20 @@ namespace {
 // A signal handler can share nothing else with the program.
 volatile std::sig_atomic_t caught = 0;
 
-void onInterrupt(int) { caught = 1; }
+void onInterrupt(int signal) {
+  if (caught == 0) {
+    caught = 1;
+    return;
+  }
+  // A second one is someone who will not wait, for a write into a pipe
+  // that no one reads among others: the signal's own default ends the
+  // process once this handler returns.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal, &fallback, nullptr);
+  raise(signal);
+}
 
 }  // namespace
 
@@ -20,7 +33,7 @@ void catchInterrupt() {
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
-  // Only the flag tells: a write into a full pipe goes on, not fails.
+  // The first one only sets the flag: a write into a full pipe goes on, not fails.
   action.sa_flags = SA_RESTART;
   // A closed Terminal window sends SIGHUP, a system shutting down SIGTERM.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {

@@ -325,23 +325,24 @@ TEST(Program, ASignalIgnoredAtStartStaysIgnored) {
   EXPECT_NO_THROW(platform::sim::parseScenario(out, "<stdout>")) << out;
 }
 
+// The desktop of a file that takes a while to write: 5,000 buttons.
+std::string manyButtons() {
+  std::string kids;
+  for (int i = 0; i < 5000; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton", "AXTitle": "Button"})";
+  return snapshot::testing::premiere(R"({"AXRole": "AXApplication", "AXChildren": [)" + kids + "]}");
+}
+
 // A signal while the file is being written into a full pipe ends nothing:
 // the write goes on, and the file is whole.
 TEST(Program, ASignalWhileWritingLosesNothing) {
-  std::string kids;
-  for (int i = 0; i < 5000; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton", "AXTitle": "Button"})";
-  const Child child = start({}, scenarioFile("written.json", snapshot::testing::premiere(
-                                                                  R"({"AXRole": "AXApplication", "AXChildren": [)" +
-                                                                  kids + "]}")));
+  const Child child = start({}, scenarioFile("written.json", manyButtons()));
   ASSERT_GT(child.pid, 0);
   // The first byte: the capture is over and the file is being written, into
   // a pipe that fills up again at once.
   char first = 0;
   ASSERT_EQ(read(child.out, &first, 1), 1);
-  for (const int signal : {SIGINT, SIGTERM}) {
-    usleep(100'000);
-    kill(child.pid, signal);
-  }
+  usleep(100'000);
+  kill(child.pid, SIGINT);
   usleep(100'000);
   const std::string out = first + readAll(child.out);
   const std::string err = readAll(child.err);
@@ -349,6 +350,38 @@ TEST(Program, ASignalWhileWritingLosesNothing) {
   platform::sim::Scenario copy;
   ASSERT_NO_THROW(copy = platform::sim::parseScenario(out, "<stdout>")) << err;
   EXPECT_EQ(copy.nodes.size(), 5001u);
+}
+
+// Blocked writing into a pipe that no one reads (after its first byte), it
+// waits through the first signal and ends at once, by the signal, on the second.
+TEST(Program, ASecondSignalEndsAWriteThatNeverFinishes) {
+  for (const auto& [first, second] : {std::pair{SIGTERM, SIGTERM}, std::pair{SIGHUP, SIGINT}}) {
+    SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second));
+    const Child child = start({}, scenarioFile("never-read.json", manyButtons()));
+    ASSERT_GT(child.pid, 0);
+    char byte = 0;
+    ASSERT_EQ(read(child.out, &byte, 1), 1);
+    usleep(100'000);
+    kill(child.pid, first);
+    usleep(200'000);
+    int status = 0;
+    EXPECT_EQ(waitpid(child.pid, &status, WNOHANG), 0) << "the first signal ended it";
+    kill(child.pid, second);
+    pid_t ended = 0;
+    for (int tenth = 0; tenth < 100 && ended == 0; ++tenth) {
+      usleep(100'000);
+      ended = waitpid(child.pid, &status, WNOHANG);
+    }
+    if (ended == 0) {
+      kill(child.pid, SIGKILL);
+      waitpid(child.pid, &status, 0);
+      ADD_FAILURE() << "still writing 10 s after the second signal";
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second) << status;
+    }
+    close(child.out);
+    close(child.err);
+  }
 }
 
 }  // namespace
