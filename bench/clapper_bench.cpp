@@ -75,7 +75,10 @@ BENCHMARK_CAPTURE(Run, Japanese, SCENARIO_DIR "/lang-japanese.json",
 template <class Item>
 std::string joined(int n, Item item) {
   std::string out;
-  for (int i = 0; i < n; ++i) out += (i ? "," : "") + item(i);
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) out += ',';
+    out += item(i);
+  }
   return out;
 }
 
@@ -85,11 +88,11 @@ std::string children(const std::string& items) { return R"("AXChildren": [)" + i
 std::string bigMenuBar() {
   std::string menus = joined(12, [](int m) {
     std::string items = joined(25, [](int i) {
-      std::string item =
-          R"({"AXRole": "AXMenuItem", "AXTitle": "Item )" + std::to_string(i) + R"(", "AXEnabled": true)";
+      std::string item = std::string(R"({"AXRole": "AXMenuItem", "AXTitle": "Item )") + std::to_string(i) +
+                         R"(", "AXEnabled": true)";
       if (i % 5 == 0) {
         std::string sub = joined(
-            20, [](int s) { return R"({"AXRole": "AXMenuItem", "AXTitle": "Sub )" + std::to_string(s) + R"("})"; });
+            20, [](int s) { return std::string(R"({"AXRole": "AXMenuItem", "AXTitle": "Sub )") + std::to_string(s) + R"("})"; });
         item += R"(, "AXChildren": [{"AXRole": "AXMenu", )" + children(sub) + "}]";
       }
       return item + "}";
@@ -124,11 +127,11 @@ BENCHMARK(MenuItemsAndFindSync)->Unit(benchmark::kMicrosecond);
 // A dialog of 200 controls in 20 groups.
 void DescribeDialog(benchmark::State& bench) {
   std::string groups = joined(20, [](int) {
-    return R"({"AXRole": "AXGroup", )" +
+    return std::string(R"({"AXRole": "AXGroup", )") +
            children(joined(9,
                            [](int c) {
-                             return R"({"AXRole": "AXCheckBox", "AXTitle": "Option )" + std::to_string(c) +
-                                    R"(", "AXValue": 0})";
+                             return std::string(R"({"AXRole": "AXCheckBox", "AXTitle": "Option )") +
+                                    std::to_string(c) + R"(", "AXValue": 0})";
                            })) +
            "}";
   });

@@ -13,6 +13,10 @@ using testing::menuBar;
 using testing::premiere;
 using Lines = std::vector<std::string>;
 
+// The sequence name, as the run takes it from its first argument (a string:
+// GCC 12 at -O3 takes a short literal assigned in place for an overlapping copy).
+void sequence(std::string name) { state.sequence = std::move(name); }
+
 std::string timelines(const std::string& title, const std::string& lines) {
   return R"({"AXTitle": ")" + title + R"(", "AXChildren": [{"AXRole": "AXMenu", "AXChildren": [)" + lines + "]}]}";
 }
@@ -21,7 +25,7 @@ const std::string ab = R"({"id": "a", "AXTitle": "A"}, {"id": "b", "AXTitle": "B
 
 TEST(FocusTimeline, PressesTheOneTimelineOfTheSequence) {
   premiere(menuBar(menu("Window", timelines("Timelines", ab))));
-  state.sequence = "B";
+  sequence("B");
   focusTimeline();
   EXPECT_EQ(state.steps, (Lines{"focus Timelines → B"}));
   EXPECT_EQ(actions(), (Lines{"press b"}));
@@ -31,7 +35,7 @@ TEST(FocusTimeline, PressesTheOneTimelineOfTheSequence) {
 
 TEST(FocusTimeline, SendsShiftThreeOnceWhenNothingMatches) {
   premiere(menuBar(menu("Window", timelines("Timelines", ab))));
-  state.sequence = "";
+  sequence("");
   focusTimeline();
   focusTimeline();
   EXPECT_EQ(state.steps, (Lines{"focus shift+3", "focus: shift+3 already sent"}));
@@ -42,7 +46,7 @@ TEST(FocusTimeline, SendsShiftThreeOnceWhenNothingMatches) {
 TEST(FocusTimeline, CountsTwoTimelinesOfTheSameNameAndGoesOn) {
   premiere(menuBar(menu("Window", timelines("Timelines", R"({"AXTitle": "S"}, {"AXTitle": "S"})")) + ", " +
                    menu("Help", timelines("Timeline", R"({"id": "s3", "AXTitle": "S"})"))));
-  state.sequence = "S";
+  sequence("S");
   focusTimeline();
   EXPECT_EQ(state.steps, (Lines{"focus: 2 open lines are named \"S\"", "focus Timeline → S"}));
   EXPECT_EQ(actions(), (Lines{"press s3"}));
@@ -53,7 +57,7 @@ TEST(FocusTimeline, MatchesTitlesExactlyAndPrefixesOnlyInWindowMenus) {
       menuBar(menu("View", timelines("Timelines (all)", R"({"AXTitle": "S"})")) + ", " +
               menu("Fenster", timelines("Timelines", R"({"AXTitle": "s"})") + ", " + R"({"AXTitle": "Timelines"})") +
               ", " + menu("Fenêtre", timelines("Timeline panels", R"({"id": "hit", "AXTitle": "S"})"))));
-  state.sequence = "S";
+  sequence("S");
   focusTimeline();
   EXPECT_EQ(state.steps, (Lines{"focus Timeline panels → S"}));
   EXPECT_EQ(actions(), (Lines{"press hit"}));
@@ -61,7 +65,7 @@ TEST(FocusTimeline, MatchesTitlesExactlyAndPrefixesOnlyInWindowMenus) {
 
 TEST(FocusTimeline, AFocusKeyAlreadySentStaysSentAfterAPress) {
   premiere(menuBar(menu("Window", timelines("Timelines", ab))));
-  state.sequence = "A";
+  sequence("A");
   state.focusKeySent = true;
   focusTimeline();
   EXPECT_TRUE(state.focusKeySent);
@@ -70,7 +74,7 @@ TEST(FocusTimeline, AFocusKeyAlreadySentStaysSentAfterAPress) {
 
 TEST(FocusTimeline, ComparesTheSequenceUnderCanonicalEquivalence) {
   premiere(menuBar(menu("Window", timelines("Timelines", R"({"id": "e", "AXTitle": "Séquence"})"))));
-  state.sequence = "Se\u0301quence";
+  sequence("Se\u0301quence");
   focusTimeline();
   EXPECT_EQ(actions(), (Lines{"press e"}));
 }

@@ -38,7 +38,12 @@ void spit(const fs::path& p, const std::string& text, fs::perms mode) {
   fs::permissions(p, mode);
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+  std::string text(1, '\'');
+  text += p.string();
+  text += '\'';
+  return text;
+}
 
 // A program that records which of its three standard streams are the null
 // device, its arguments ("$#" first, one per line), its working directory, a

@@ -32,13 +32,18 @@ struct Writer {
   // room) is not referred to either.
   const std::vector<char>* inFile = nullptr;
   std::size_t bytes = 0;
+  // A line feed and the blanks of the deepest level so far, written in part.
+  std::string newline = "\n";
 
   void put(std::string_view text) {
     bytes += text.size();
     if (out != nullptr) out->write(text.data(), static_cast<std::streamsize>(text.size()));
   }
   void line(int level) {
-    if (indented) put("\n" + std::string(static_cast<size_t>(level), ' '));
+    if (!indented) return;
+    const std::size_t width = 1 + static_cast<std::size_t>(level);
+    if (newline.size() < width) newline.resize(width, ' ');
+    put(std::string_view(newline).substr(0, width));
   }
   void comma() { put(indented ? ", " : ","); }
   // The text of a scalar; JSON must be UTF-8, so bad bytes are replaced.

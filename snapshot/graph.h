@@ -48,6 +48,10 @@ inline int find(const Graph& graph, const platform::Element& element) {
 }
 
 // What a node is called in the file: e1, e2, ... in the order found.
-inline std::string idOf(int node) { return "e" + std::to_string(node + 1); }
+inline std::string idOf(int node) {
+  std::string id(1, 'e');
+  id += std::to_string(node + 1);
+  return id;
+}
 
 }  // namespace snapshot

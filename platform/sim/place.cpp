@@ -23,7 +23,9 @@ std::string text(const Place& place) {
     }
     const Place& step = *steps[i];
     if (step.index != noIndex) {
-      written += "[" + std::to_string(step.index) + "]";
+      written += '[';
+      written += std::to_string(step.index);
+      written += ']';
     } else {
       if (!written.empty() && written.back() != ' ') written += '.';
       written += step.key;

@@ -48,7 +48,11 @@ int code(const Element& e, const char* attribute) { return copyAttribute(e, attr
 std::string text(const Element& e, const char* attribute) {
   const Read r = copyAttribute(e, attribute);
   const auto* t = std::get_if<std::string>(&r.value.data);
-  return t == nullptr ? "(" + std::to_string(r.error) + ")" : *t;
+  if (t != nullptr) return *t;
+  std::string code(1, '(');
+  code += std::to_string(r.error);
+  code += ')';
+  return code;
 }
 
 TEST(Values, EachKindReadsAsItsOwnKind) {
