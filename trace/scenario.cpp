@@ -57,7 +57,10 @@ void assignIds(Writer& w) {
     if (w.used.insert(label).second) w.ids[i] = label;
   }
   for (size_t i = 0; i < w.r.nodes.size(); ++i) {
-    if (w.ids[i].empty()) w.ids[i] = fresh(w, "n" + std::to_string(i + 1));
+    if (!w.ids[i].empty()) continue;
+    std::string id(1, 'n');
+    id += std::to_string(i + 1);
+    w.ids[i] = fresh(w, std::move(id));
   }
   w.defined.assign(w.r.nodes.size(), 0);
 }
