@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <new>
+#include <string_view>
 
 #include "snapshot/file.h"
 #include "snapshot/interrupt.h"
@@ -74,7 +75,7 @@ bool readNode(Capture& c, Graph& g, Allowance& a, int index, std::deque<int>& to
   }
   std::vector<std::pair<std::string, platform::Read>> attributes;
   attributes.reserve(names.names.size());
-  for (const std::string& name : names.names) {
+  for (std::string& name : names.names) {
     // Once it stopped answering, the rest of this element fails as a call would.
     platform::Read read{platform::error::cannotComplete, {}};
     if (answering(c)) {
@@ -83,7 +84,7 @@ bool readNode(Capture& c, Graph& g, Allowance& a, int index, std::deque<int>& to
     }
     if (read.error == platform::error::success && followed(name))
       discoverIn(c, g, a, read.value, level + 1, index, name, todo);
-    attributes.emplace_back(name, std::move(read));
+    attributes.emplace_back(std::move(name), std::move(read));
   }
   platform::Names actions{platform::error::cannotComplete, {}};
   if (answering(c)) {
@@ -139,8 +140,9 @@ int captureFrom(Capture& c, Graph& g, Allowance& a, const platform::Element& roo
 }  // namespace
 
 bool followed(const std::string& attribute) {
-  return attribute == "AXMenuBar" || attribute == "AXWindows" || attribute == "AXChildren" ||
-         attribute == "AXDefaultButton";
+  const std::string_view a = attribute;
+  return a == std::string_view("AXMenuBar") || a == std::string_view("AXWindows") ||
+         a == std::string_view("AXChildren") || a == std::string_view("AXDefaultButton");
 }
 
 int captureTree(Capture& c, Graph& g, const platform::Element& root, Allowance& a) {

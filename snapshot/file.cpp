@@ -1,10 +1,12 @@
 #include "snapshot/file.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <string_view>
-#include <unordered_set>
 
 #include "clapper/premiere.h"
 #include "snapshot/redact.h"
@@ -15,11 +17,57 @@ namespace {
 
 using json = nlohmann::json;
 
+// What a byte starts in a JSON string: 0 itself, 1 an escape, 2 a
+// sequence of UTF-8 to check.
+constexpr std::array<unsigned char, 256> starts = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = 0; c < 256; ++c)
+    kinds[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\' ? 1 : c < 0x80 ? 0 : 2;
+  return kinds;
+}();
+
+// Whether text goes into the file as it is, between quotes: no escape, no
+// byte that is not well-formed UTF-8 (which the library replaces).
+bool plain(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (starts[c] == 0) {
+      ++p;
+      continue;
+    }
+    if (starts[c] == 1) return false;
+    int more = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (end - p <= more || p[1] < lo || p[1] > hi) return false;
+    for (int k = 2; k <= more; ++k) {
+      if (p[k] < 0x80 || p[k] > 0xBF) return false;
+    }
+    p += more + 1;
+  }
+  return true;
+}
+
 // The file written as it goes, with its bytes counted; without a stream it
-// is only counted. Indented, every node, app and rule has a line per key;
-// values that define no node stay on one line.
+// is only counted, and the text of a scalar is then only measured.
+// Indented, every node, app and rule has a line per key; values that
+// define no node stay on one line.
 struct Writer {
-  const Graph& graph;
+  const Graph* graph = nullptr;
   bool redact = false;
   std::ostream* out = nullptr;
   bool indented = false;
@@ -34,10 +82,17 @@ struct Writer {
   std::size_t bytes = 0;
   // A line feed and the blanks of the deepest level so far, written in part.
   std::string newline = "\n";
+  std::string buffer{};  // what goes to out next
 
+  void flush() {
+    if (out != nullptr) out->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    buffer.clear();
+  }
   void put(std::string_view text) {
     bytes += text.size();
-    if (out != nullptr) out->write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (out == nullptr) return;
+    buffer.append(text);
+    if (buffer.size() >= 1 << 16) flush();
   }
   void line(int level) {
     if (!indented) return;
@@ -46,16 +101,58 @@ struct Writer {
     put(std::string_view(newline).substr(0, width));
   }
   void comma() { put(indented ? ", " : ","); }
-  // The text of a scalar; JSON must be UTF-8, so bad bytes are replaced.
-  void scalar(const json& j) { put(j.dump(-1, ' ', false, json::error_handler_t::replace)); }
-  void key(std::string_view name) {
-    scalar(name);
-    put(indented ? ": " : ":");
+  // JSON must be UTF-8: bad bytes are replaced, as the library does.
+  void scalar(std::string_view text) {
+    if (!plain(text)) return put(json(text).dump(-1, ' ', false, json::error_handler_t::replace));
+    if (out == nullptr) {
+      bytes += text.size() + 2;
+      return;
+    }
+    put("\"");
+    put(text);
+    put("\"");
   }
-  void single(std::string_view name, const json& j) {
+  void scalar(const char* text) { scalar(std::string_view(text)); }
+  void scalar(const std::string& text) { scalar(std::string_view(text)); }
+  void scalar(std::int64_t n) {
+    char text[24];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, n);
+    put(std::string_view(text, static_cast<size_t>(end - text)));
+  }
+  void scalar(std::int32_t n) { scalar(static_cast<std::int64_t>(n)); }
+  void scalar(bool b) { put(b ? "true" : "false"); }
+  void scalar(double x) { put(json(x).dump()); }
+  // What a node is called in the file, as idOf gives it.
+  void id(int node) {
+    char text[16] = "\"e";
+    auto [end, ec] = std::to_chars(text + 2, text + sizeof text - 1, static_cast<std::int64_t>(node) + 1);
+    *end++ = '"';
+    put(std::string_view(text, static_cast<size_t>(end - text)));
+  }
+  void key(std::string_view name) {
+    const std::string_view separator = indented ? "\": " : "\":";
+    if (!plain(name)) {
+      scalar(name);
+      return put(separator.substr(1));
+    }
+    if (out == nullptr) {
+      bytes += name.size() + 1 + separator.size();
+      return;
+    }
+    put("\"");
+    put(name);
+    put(separator);
+  }
+  template <class Scalar>
+  void single(std::string_view name, const Scalar& x) {
     put("{");
     key(name);
-    scalar(j);
+    scalar(x);
+    put("}");
+  }
+  void ref(int node) {
+    put(indented ? "{\"ref\": " : "{\"ref\":");
+    id(node);
     put("}");
   }
 };
@@ -80,7 +177,7 @@ struct Object {
 
 void node(Writer& w, int index, int level);
 
-const Captured& nodeAt(const Writer& w, int index) { return w.graph.nodes[static_cast<size_t>(index)]; }
+const Captured& nodeAt(const Writer& w, int index) { return w.graph->nodes[static_cast<size_t>(index)]; }
 
 // An element where it is first reached is defined there; anywhere else it
 // is a ref. An element that was not captured has no place in the file.
@@ -98,37 +195,42 @@ bool definedHere(const Writer& w, int index, int owner, const std::string& attri
 
 int indexOf(const Writer& w, const platform::Value& v) {
   const auto* e = std::get_if<platform::Element>(&v.data);
-  return e == nullptr ? -1 : find(w.graph, *e);
+  return e == nullptr ? -1 : find(*w.graph, *e);
 }
 
 void element(Writer& w, int index, int owner, const std::string& attribute, int level) {
   if (definedHere(w, index, owner, attribute)) return node(w, index, level);
-  w.single("ref", idOf(index < 0 ? std::numeric_limits<int>::max() - 1 : index));
+  w.ref(index < 0 ? std::numeric_limits<int>::max() - 1 : index);
 }
 
-void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int level,
+// at: the node of v when it is an element (indexOf).
+void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int at, int level,
            int nesting);
 
 // An array of values; one that defines a node has a line per item.
 void array(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Values& items, int level,
            int nesting) {
   if (nesting >= maxValueNesting) return w.single("opaque", "an array nested deeper than " + std::to_string(nesting));
+  std::vector<int> at(items.size());
   bool defines = false;
-  for (const platform::Value& item : items) defines = defines || definedHere(w, indexOf(w, item), owner, attribute);
+  for (size_t i = 0; i < items.size(); ++i) {
+    at[i] = indexOf(w, items[i]);
+    defines = defines || definedHere(w, at[i], owner, attribute);
+  }
   w.put("[");
   bool first = true;
-  for (const platform::Value& item : items) {
-    if (std::holds_alternative<platform::Element>(item.data) && !captured(w, indexOf(w, item))) continue;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (std::holds_alternative<platform::Element>(items[i].data) && !captured(w, at[i])) continue;
     if (!first) defines ? w.put(",") : w.comma();
     first = false;
     if (defines) w.line(level + 1);
-    value(w, owner, attribute, hide, item, level + 1, nesting + 1);
+    value(w, owner, attribute, hide, items[i], at[i], level + 1, nesting + 1);
   }
   if (defines && !first) w.line(level);
   w.put("]");
 }
 
-void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int level,
+void value(Writer& w, int owner, const std::string& attribute, bool hide, const platform::Value& v, int at, int level,
            int nesting) {
   std::visit(
       [&](const auto& x) {
@@ -136,7 +238,11 @@ void value(Writer& w, int owner, const std::string& attribute, bool hide, const 
         if constexpr (std::is_same_v<T, std::monostate>) {
           w.single("none", true);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          w.scalar(hide ? placeholder(x) : x);
+          if (hide) {
+            w.scalar(placeholder(x));
+          } else {
+            w.scalar(x);
+          }
         } else if constexpr (std::is_same_v<T, double>) {
           // JSON has no infinity or NaN; their description keeps them apart.
           if (std::isfinite(x)) {
@@ -145,7 +251,7 @@ void value(Writer& w, int owner, const std::string& attribute, bool hide, const 
             w.single("opaque", std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf");
           }
         } else if constexpr (std::is_same_v<T, platform::Element>) {
-          element(w, find(w.graph, x), owner, attribute, level);
+          element(w, at, owner, attribute, level);
         } else if constexpr (std::is_same_v<T, platform::Values>) {
           array(w, owner, attribute, hide, x, level, nesting);
         } else if constexpr (std::is_same_v<T, platform::Opaque>) {
@@ -157,21 +263,21 @@ void value(Writer& w, int owner, const std::string& attribute, bool hide, const 
       v.data);
 }
 
-std::string roleOf(const Captured& n) {
+const std::string& roleOf(const Captured& n) {
+  static const std::string none;
   for (const auto& [name, read] : n.attributes) {
     if (name != "AXRole") continue;
     if (const auto* text = std::get_if<std::string>(&read.value.data)) return *text;
   }
-  return "";
+  return none;
 }
 
 void node(Writer& w, int index, int level) {
   if (!w.measuring) w.defined[static_cast<size_t>(index)] = 1;
   const Captured& n = nodeAt(w, index);
-  const std::string role = roleOf(n);
   Object o(w, level);
   o.member("id");
-  w.scalar(idOf(index));
+  w.id(index);
   // Names that could not be read: the attributes clapper reads fail as the
   // names did, so that a replay answers them as the Mac would have, not as
   // missing.
@@ -182,22 +288,30 @@ void node(Writer& w, int index, int level) {
     }
   }
   // A node holds only attributes named AX..., each once.
-  std::unordered_set<std::string_view> written;
-  for (const auto& [name, read] : n.attributes) {
-    if (!name.starts_with("AX") || !written.insert(name).second) continue;
+  const auto& attributes = n.attributes;
+  const std::string* role = nullptr;
+  for (auto a = attributes.begin(); a != attributes.end(); ++a) {
+    const auto& [name, read] = *a;
+    if (!name.starts_with("AX") ||
+        std::any_of(attributes.begin(), a, [&](const auto& before) { return before.first == name; }))
+      continue;
     if (read.error != platform::error::success) {
       o.member(name);
       w.single("error", read.error);
-    } else if (!std::holds_alternative<platform::Element>(read.value.data) || captured(w, indexOf(w, read.value))) {
+      continue;
+    }
+    const int at = indexOf(w, read.value);
+    if (!std::holds_alternative<platform::Element>(read.value.data) || captured(w, at)) {
       o.member(name);
-      value(w, index, name, w.redact && redacted(role, name), read.value, level + 1, 0);
+      if (w.redact && role == nullptr) role = &roleOf(n);
+      value(w, index, name, w.redact && redacted(*role, name), read.value, at, level + 1, 0);
     }
   }
   // Unreadable action names: no action is assumed to work.
   if (n.actions.error != platform::error::success) {
     o.member("actions");
     w.put("[]");
-  } else if (n.actions.names != std::vector<std::string>{"AXPress"}) {
+  } else if (n.actions.names.size() != 1 || n.actions.names[0] != "AXPress") {
     o.member("actions");
     w.put("[");
     for (size_t i = 0; i < n.actions.names.size(); ++i) {
@@ -209,7 +323,7 @@ void node(Writer& w, int index, int level) {
   o.end();
 }
 
-json seconds(std::int64_t microseconds) { return static_cast<double>(microseconds) / 1e6; }
+double seconds(std::int64_t microseconds) { return static_cast<double>(microseconds) / 1e6; }
 
 void rule(Writer& w, const WindowEvent& e, std::int32_t pid, int level) {
   // A window first met while watching is defined where it opens.
@@ -227,13 +341,13 @@ void rule(Writer& w, const WindowEvent& e, std::int32_t pid, int level) {
     if (defines) {
       node(w, e.node, level + 3);
     } else {
-      w.single("ref", idOf(e.node));
+      w.ref(e.node);
     }
     effect.member("app");
     w.scalar(pid);
   } else {
     effect.member("close");
-    w.scalar(idOf(e.node));
+    w.id(e.node);
   }
   effect.end();
   w.line(level + 1);
@@ -262,10 +376,14 @@ void file(Writer& w, const Recording& recording) {
     w.line(2);
     Object a(w, 2);
     a.member("bundle");
-    w.scalar(app.bundle ? json(*app.bundle) : json(nullptr));
+    if (app.bundle) {
+      w.scalar(*app.bundle);
+    } else {
+      w.put("null");
+    }
     a.member("pid");
     w.scalar(app.pid);
-    if (app.node >= 0) {
+    if (app.node >= 0 && !w.measuring) {
       a.member("ui");
       node(w, app.node, 3);
     }
@@ -291,7 +409,7 @@ void file(Writer& w, const Recording& recording) {
 }  // namespace
 
 std::size_t write(std::ostream& out, const Graph& graph, const Recording& recording, bool redact, std::size_t bound) {
-  Writer w{.graph = graph, .redact = redact, .indented = true};
+  Writer w{.graph = &graph, .redact = redact, .indented = true};
   w.defined.assign(graph.nodes.size(), 0);
   file(w, recording);
   const std::vector<char> inFile = std::move(w.defined);
@@ -303,25 +421,24 @@ std::size_t write(std::ostream& out, const Graph& graph, const Recording& record
   w.inFile = &inFile;
   w.defined.assign(graph.nodes.size(), 0);
   file(w, recording);
+  w.flush();
   return w.bytes;
 }
 
 std::size_t writtenBytes(const Graph& graph, int node) {
-  Writer w{.graph = graph, .measuring = true};
+  Writer w{.graph = &graph, .measuring = true};
   snapshot::node(w, node, 0);
   return w.bytes + 1;  // and a comma
 }
 
 std::size_t writtenBytes(const WindowEvent& e, std::int32_t pid) {
-  static const Graph none;
-  Writer w{.graph = none, .measuring = true};
+  Writer w{.measuring = true};
   rule(w, e, pid, 0);
   return w.bytes + 1;
 }
 
 std::size_t writtenBytes(const Recording& recording) {
-  static const Graph none;
-  Writer w{.graph = none, .measuring = true};
+  Writer w{.measuring = true};
   file(w, recording);
   // The keys that hold the nodes and the events, at most.
   return w.bytes + sizeof(R"(,"ui":)") + sizeof(R"(,"rules":[])");
