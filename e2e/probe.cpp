@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,7 +40,6 @@
 #include "ax/actions.h"
 #include "ax/attributes.h"
 #include "ax/tree.h"
-#include "clapper/premiere.h"
 #include "e2e/desktop.h"
 #include "e2e/probe.h"
 #include "platform/platform.h"
@@ -687,7 +687,6 @@ Row runner() {
              command("codesign -dv --verbose=2 '" CLAPPER_BINARY "'");
   return row;
 }
-
 
 std::string verdict(const Row& row) {
   if (!row.holds) return "not measured";
