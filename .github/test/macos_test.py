@@ -201,6 +201,26 @@ class Grant(unittest.TestCase):
         r.close()
 
 
+class Version(unittest.TestCase):
+    def test_a_version_tag_sets_the_apps_version(self):
+        r = Run("mac", "The version", env={"GITHUB_REF": "refs/tags/v1.2.0", "GITHUB_REF_NAME": "v1.2.0"})
+        self.assertEqual(r.status, 0, r.out)
+        self.assertIn("CMAKE_OPTIONS=-DOPENER_VERSION=1.2.0", r.file("env"))
+        r.close()
+
+    def test_a_branch_keeps_the_default(self):
+        r = Run("mac", "The version")
+        self.assertEqual(r.status, 0, r.out)
+        self.assertEqual(r.file("env"), "")
+        r.close()
+
+    def test_a_tag_that_is_no_version_fails(self):
+        r = Run("mac", "The version", env={"GITHUB_REF": "refs/tags/v1.2-beta", "GITHUB_REF_NAME": "v1.2-beta"})
+        self.assertEqual(r.status, 1, r.out)
+        self.assertIn("::error::the tag v1.2-beta is not v and one to three numbers", r.out)
+        r.close()
+
+
 class Build(unittest.TestCase):
     APP = "build/Ориксан за DaVinci.app"
 
@@ -253,6 +273,17 @@ class Release(unittest.TestCase):
         for p in ["clapper", "opener", "snapshot", "Ориксан за DaVinci.app/Contents/MacOS/opener"]:
             files["built/" + p] = ("", 0o755)
         return files
+
+    def test_the_checked_build_is_signed_again_for_notarization(self):
+        r = Run("release", "The programs and the app, signed with the identity", env={"BUILT": "built", "IDENTITY": IDENTITY},
+                files=self.built())
+        self.assertEqual(r.status, 0, r.out)
+        signed = [line for line in r.calls().splitlines() if line.startswith("codesign --force")]
+        self.assertEqual(len(signed), 4, signed)
+        for line in signed:
+            self.assertIn("--options runtime --entitlements cmake/empty.entitlements --timestamp --sign " + IDENTITY, line)
+        self.assertTrue(signed[-1].endswith("built/Ориксан за DaVinci.app"), signed[-1])
+        r.close()
 
     def notarize(self, state):
         env = {"BUILT": "built", "NOTARY_KEY": "a2V5", "NOTARY_KEY_ID": "ABC123", "NOTARY_ISSUER_ID": "issuer",
