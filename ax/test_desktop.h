@@ -22,8 +22,8 @@ inline std::string desktopText(const std::string& ui, const std::string& rules =
 }
 
 // Loads that desktop and returns its application element.
-inline Element desktop(const std::string& ui, const std::string& rules = "[]") {
-  platform::sim::load(desktopText(ui, rules));
+inline Element desktop(const std::string& ui, const std::string& rules = "[]", const std::string& extra = "") {
+  platform::sim::load(desktopText(ui, rules, extra));
   return platform::createApplication(testPid);
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "clapper/premiere.h"
-#include "clapper/test_run.h"
+#include "clapper/test_state.h"
 
 namespace clapper {
 namespace {

@@ -25,9 +25,4 @@ const std::vector<std::string> audioRoles = {"AXRadioButton", "AXCheckBox", "AXB
 const std::vector<std::string> dialogSubroles = {"AXDialog", "AXSystemDialog", "AXFloatingDialog"};
 const std::vector<std::string> progressRoles = {"AXProgressIndicator", "AXBusyIndicator"};
 
-const std::vector<std::string> readAttributes = {
-    "AXRole",    "AXSubrole", "AXTitle",    "AXDescription",   "AXValue",           "AXHelp",
-    "AXEnabled", "AXModal",   "AXWindows",  "AXMenuBar",       "AXChildren",        "AXDefaultButton",
-    "AXMenuItemCmdChar",      "AXMenuItemCmdModifiers"};
-
 }  // namespace clapper

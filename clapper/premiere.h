@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
+#include "clapper/reads.h"
 #include "clapper/text.h"
 
 namespace clapper {
-
-// Bundle identifiers of every Premiere Pro release begin with this.
-constexpr const char* premierePrefix = "com.adobe.PremierePro";
 
 // Case-insensitive patterns: the Synchronize command, the Audio control of
 // its dialog, and the words of an error alert's text (compiled once).
@@ -39,11 +37,6 @@ constexpr std::int64_t deselectAllModifiers = 1;
 extern const std::vector<std::string> dialogSubroles;
 // Roles that make a window blocking when found in it.
 extern const std::vector<std::string> progressRoles;
-
-// Every attribute that a run reads of Premiere's elements, here and
-// through ax, for snapshot to write where the Mac could not list them; a
-// test holds it to what the runs of every scenario read.
-extern const std::vector<std::string> readAttributes;
 
 // Times in microseconds, as the platform's clock counts them.
 // Pauses for Premiere to follow what was done:

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "clapper/failures.h"
+
 namespace clapper {
 
 void log(const std::string& line);
@@ -17,6 +19,7 @@ struct Finished {
 
 // Ends the run with its report, built from the state as it stands.
 [[noreturn]] void finish(bool ok, const std::string& error = "", const std::string& message = "");
+[[noreturn]] inline void finish(const Failure& failure) { finish(false, failure.error, failure.message); }
 
 // The report and one line feed on standard output, in two writes; a caller
 // that stopped reading loses them, nothing more.

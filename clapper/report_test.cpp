@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "clapper/test_run.h"
+#include "clapper/test_state.h"
 
 namespace clapper {
 namespace {

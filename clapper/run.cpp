@@ -4,6 +4,7 @@
 
 #include "ax/actions.h"
 #include "ax/tree.h"
+#include "clapper/failures.h"
 #include "clapper/first.h"
 #include "clapper/focus.h"
 #include "clapper/menu.h"
@@ -21,7 +22,7 @@ namespace {
 
 void checkTrust() {
   state.trusted = platform::isTrusted(true);
-  if (!state.trusted) finish(false, "permission", "Premiere няма разрешение за Достъпност.");
+  if (!state.trusted) finish(notTrusted);
 }
 
 void locatePremiere() {
@@ -32,7 +33,7 @@ void locatePremiere() {
       break;
     }
   }
-  if (!premiere) finish(false, "premiere", "Premiere не е отворен.");
+  if (!premiere) finish(noPremiere);
   state.pid = platform::processIdentifier(*premiere);
   state.app = platform::createApplication(state.pid);
   platform::setMessagingTimeout(state.app, messagingTimeout);
@@ -44,7 +45,7 @@ void locatePremiere() {
 Element lookupSync() {
   state.syncTitle = compile(syncPattern);
   Element syncItem = findSync();
-  if (!syncItem) finish(false, "menu", "В менюто на Premiere няма Synchronize.");
+  if (!syncItem) finish(noSynchronize);
   state.before = ax::elementSet(ax::windows(state.app));
   return syncItem;
 }
@@ -64,7 +65,7 @@ bool readOptions(const std::vector<std::string>& args) {
 
 [[noreturn]] void deselectOnly() {
   Element item = shortcut(true);
-  if (!item) finish(false, "select", "В менюто на Premiere няма Deselect All.");
+  if (!item) finish(noDeselectAll);
   if (!ax::enabled(item)) focusTimeline();
   if (ax::wait(deselectEnableWait, [&] { return ax::enabled(item); })) {
     log("deselect " + ax::title(item));
@@ -78,7 +79,7 @@ bool readOptions(const std::vector<std::string>& args) {
 void selectAllFirst() {
   focusTimeline();
   Element item = shortcut(false);
-  if (!item) finish(false, "select", "В менюто на Premiere няма Select All.");
+  if (!item) finish(noSelectAll);
   log("select all " + ax::title(item));
   ax::press(item);
   platform::sleep(afterSelectAll);
@@ -111,7 +112,7 @@ void openDialog(Element& syncItem) {
     log(prefix + ": no dialog");
   }
   if (!state.box) {
-    finish(false, ax::enabled(syncItem) ? "dialog" : "disabled", "Premiere не отвори прозореца на Synchronize.");
+    finish(ax::enabled(syncItem) ? noDialog : syncDisabled);
   }
 }
 
@@ -144,7 +145,7 @@ void driveDialog() {
   state.audio = first(state.controls, isAudio);
   if (!state.audio) {
     ax::key(state.pid, ax::escapeKey);
-    finish(false, "audio", "В прозореца не се намери Audio.");
+    finish(noAudio);
   }
   ax::press(state.audio);
   platform::sleep(afterAudio);
@@ -152,7 +153,7 @@ void driveDialog() {
   log("audio value " + (value ? ax::text(*value) : std::string("?")));
   if (notChosen(value)) {
     ax::key(state.pid, ax::escapeKey);
-    finish(false, "audio", "В прозореца не се избра Audio.");
+    finish(audioNotChosen);
   }
 
   state.ok = first(state.controls, isConfirm);
@@ -179,7 +180,7 @@ void driveDialog() {
     }
     return !first(*list, [](const Element& window) { return platform::same(window, state.box); });
   });
-  if (!closed) finish(false, "timeout", "Прозорецът на Synchronize не се затвори.");
+  if (!closed) finish(dialogStays);
 }
 
 // Waits for Premiere to settle, then reports the error alert, the windows
@@ -188,7 +189,7 @@ void driveDialog() {
   state.alertText = "";
   state.settled = ax::wait(settleWait, settleCheck);
   if (state.busy > 0) log("busy " + std::to_string(state.busy));
-  if (!state.alertText.empty()) finish(false, "failed", state.alertText);
+  if (!state.alertText.empty()) finish(false, alertFailed, state.alertText);
   if (!state.settled) {
     for (const Element& window : ax::windows(state.app)) {
       if (!isNew(window)) continue;
@@ -201,7 +202,7 @@ void driveDialog() {
       const bool blocks = blocking(window);
       log("still open: " + role + "/" + subrole + " \"" + title + "\" blocking=" + (blocks ? "true" : "false"));
     }
-    finish(false, "timeout", "Premiere още синхронизира.");
+    finish(stillSyncing);
   }
   if (Element item = shortcut(true)) {
     log("deselect " + ax::title(item));

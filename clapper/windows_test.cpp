@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "clapper/test_run.h"
+#include "clapper/test_state.h"
 
 namespace clapper {
 namespace {

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "clapper/premiere.h"
+#include "clapper/reads.h"
 #include "snapshot/redact.h"
 
 namespace snapshot {
@@ -282,7 +282,7 @@ void node(Writer& w, int index, int level) {
   // names did, so that a replay answers them as the Mac would have, not as
   // missing.
   if (n.namesError != platform::error::success) {
-    for (const std::string& name : clapper::readAttributes) {
+    for (const std::string_view name : clapper::readAttributes) {
       o.member(name);
       w.single("error", n.namesError);
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "clapper/premiere.h"
+#include "clapper/reads.h"
 #include "platform/scenario_bound.h"
 #include "snapshot/capture.h"
 #include "snapshot/file.h"

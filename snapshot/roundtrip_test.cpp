@@ -199,7 +199,9 @@ TEST(ReadAttributes, AreThoseTheScenarioRunsRead) {
     read.insert(sim::reads().begin(), sim::reads().end());
     sim::keepReads(false);
   }
-  EXPECT_EQ(read, std::set<std::string>(clapper::readAttributes.begin(), clapper::readAttributes.end()));
+  std::set<std::string> listed;
+  for (const std::string_view name : clapper::readAttributes) listed.emplace(name);
+  EXPECT_EQ(read, listed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, RoundTrip, ::testing::ValuesIn(test::scenarioFiles(SCENARIO_DIR)),

@@ -5,6 +5,7 @@
 #include <limits>
 #include <source_location>
 
+#include "ax/test_desktop.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,11 +16,8 @@ using sim::load;
 
 constexpr std::int64_t s = 1'000'000;
 
-// One app, pid 7, with the given ui, rules and extra top-level keys.
-Element desktop(const std::string& ui, const std::string& rules = "[]", const std::string& extra = "") {
-  load(R"({)" + extra + R"("apps": [{"bundle": "b", "pid": 7, "ui": )" + ui + R"(}], "rules": )" + rules + "}");
-  return createApplication(7);
-}
+// One app (testPid) with the given ui, rules and extra top-level keys.
+using ax::testing::desktop;
 
 // Item i of an element list. When there is no such element, the test fails at
 // the caller's line: an empty handle would pass for a real one in most checks.

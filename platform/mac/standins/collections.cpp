@@ -202,14 +202,6 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
   return static_cast<CFDictionaryRef>(createObject(dictionaryType, dictionary, "CFDictionaryCreate"));
 }
 
-// developer.apple.com/documentation/corefoundation/cfdictionarygettypeid()
-CFTypeID CFDictionaryGetTypeID(void) { return dictionaryType; }
-
-// developer.apple.com/documentation/corefoundation/cfdictionarygetcount(_:)
-CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) {
-  return static_cast<CFIndex>(payloadAs<Dictionary>(theDict, dictionaryType, "CFDictionaryGetCount").entries.size());
-}
-
 // developer.apple.com/documentation/corefoundation/cfdictionarygetvalue(_:_:): borrowed, the
 // Get rule; NULL when the key is not there.
 const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key) {

@@ -175,11 +175,4 @@ CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* ch
   return newString(std::move(units), "CFStringCreateWithCharacters");
 }
 
-// developer.apple.com/documentation/corefoundation/cfstringgetcstringptr(_:_:): "may return NULL";
-// always, so that callers take the path they need on a Mac anyway.
-const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding) {
-  payloadAs<String>(theString, stringType, "CFStringGetCStringPtr");
-  return nullptr;
-}
-
 }  // extern "C"

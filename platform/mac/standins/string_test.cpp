@@ -37,7 +37,6 @@ TEST(Strings, TheLengthCountsUtf16Units) {
   EXPECT_EQ(CFStringGetLength(mixed), 4);
   CFStringRef withNul = text(std::string("a\0b", 3));
   EXPECT_EQ(CFStringGetLength(withNul), 3);
-  EXPECT_EQ(CFStringGetCStringPtr(mixed, kCFStringEncodingUTF8), nullptr);
   CFRelease(mixed);
   CFRelease(withNul);
 }

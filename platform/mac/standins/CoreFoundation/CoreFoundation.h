@@ -50,7 +50,7 @@ typedef UInt32 CFStringEncoding;
 enum CFStringBuiltInEncodings : CFStringEncoding { kCFStringEncodingUTF8 = 0x08000100 };
 
 // CFStringGetTypeID, CFStringGetLength, CFStringGetBytes, CFStringCreateWithBytes,
-// CFStringCreateWithCharacters, CFStringGetCStringPtr.
+// CFStringCreateWithCharacters.
 CFTypeID CFStringGetTypeID(void);
 CFIndex CFStringGetLength(CFStringRef theString);
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
@@ -58,7 +58,6 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean isExternalRepresentation);
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars, CFIndex numChars);
-const char* CFStringGetCStringPtr(CFStringRef theString, CFStringEncoding encoding);
 
 // CFBooleanGetTypeID, CFBooleanGetValue, kCFBooleanTrue, kCFBooleanFalse.
 CFTypeID CFBooleanGetTypeID(void);
@@ -111,8 +110,7 @@ CFIndex CFArrayGetCount(CFArrayRef theArray);
 const void* CFArrayGetValueAtIndex(CFArrayRef theArray, CFIndex idx);
 
 // CFDictionaryKeyCallBacks, CFDictionaryValueCallBacks, kCFTypeDictionaryKeyCallBacks,
-// kCFTypeDictionaryValueCallBacks, CFDictionaryCreate, CFDictionaryGetTypeID,
-// CFDictionaryGetCount, CFDictionaryGetValue.
+// kCFTypeDictionaryValueCallBacks, CFDictionaryCreate, CFDictionaryGetValue.
 struct CFDictionaryKeyCallBacks {
   CFIndex version;
   const void* (*retain)(CFAllocatorRef allocator, const void* value);
@@ -133,8 +131,6 @@ extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values, CFIndex numValues,
                                    const CFDictionaryKeyCallBacks* keyCallBacks,
                                    const CFDictionaryValueCallBacks* valueCallBacks);
-CFTypeID CFDictionaryGetTypeID(void);
-CFIndex CFDictionaryGetCount(CFDictionaryRef theDict);
 const void* CFDictionaryGetValue(CFDictionaryRef theDict, const void* key);
 
 // CFTimeInterval, CFRunLoopMode, kCFRunLoopDefaultMode, CFRunLoopRunResult,

@@ -1,4 +1,5 @@
-// Test support: a fresh RunState on a simulated Premiere.
+// Test support: a fresh RunState on a simulated Premiere, for the tests of
+// the workflow in this process (clapper/testing.h runs the program).
 #pragma once
 
 #include <string>
