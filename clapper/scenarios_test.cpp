@@ -74,6 +74,11 @@ TEST_P(Scenario, RunsAsExpected) {
     const long reads = std::stol(stats.substr(stats.find("reads=") + 6));
     EXPECT_LE(reads, expect["maxReads"].get<long>()) << stats;
   }
+  if (expect.contains("elapsed")) {
+    // What the run waited after its last step shows nowhere else.
+    const double elapsed = std::stod(stats.substr(stats.find("elapsed=") + 8));
+    EXPECT_NEAR(elapsed, expect["elapsed"].get<double>(), 1e-9) << stats;
+  }
 }
 
 #ifdef CLAPPER_MAC_ON_SIM_BINARY

@@ -1,12 +1,17 @@
-# SANITIZE: the whole build with AddressSanitizer (LeakSanitizer included) and
-# UndefinedBehaviorSanitizer. Nothing recovers, and every program aborts at the
-# first finding, so a test sees it also in a child it runs: as a death by
-# signal, never as an exit status a program could have chosen itself.
+# SANITIZE: the whole build with AddressSanitizer (LeakSanitizer included),
+# UndefinedBehaviorSanitizer and the standard library's assertions. Nothing
+# recovers, and every program aborts at the first finding, so a test sees it
+# also in a child it runs: as a death by signal, never as an exit status a
+# program could have chosen itself.
 option(SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(SANITIZE)
   set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all)
   add_compile_options(${sanitizers} -fno-omit-frame-pointer)
   add_link_options(${sanitizers})
+  # The standard library's own checks: an empty optional dereferenced or an
+  # index past a container's end reads memory that is there, which the
+  # sanitizers do not see.
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   # The options are compiled into every program, so that they hold however a
   # program is started; ASAN_OPTIONS and UBSAN_OPTIONS still override them.
   add_library(sanitizer-defaults STATIC ${CMAKE_CURRENT_LIST_DIR}/sanitizer_defaults.cpp)
@@ -29,5 +34,6 @@ if(FUZZ)
     message(FATAL_ERROR "FUZZ needs clang's libFuzzer: configure with CXX=clang++")
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -146,10 +146,25 @@ Start ignoring(int signal) {
   return start;
 }
 
+// Every fake ends within ten seconds; an opener that is still running well
+// after that is stuck (a broken spawn, a lost child), and the test fails
+// then instead of hanging until the suite's timeout.
+constexpr int deadlineMs = 30'000;
+
+// Reaps opener, or stops it once the deadline has passed.
 Outcome awaitOpener(pid_t pid) {
   Outcome run;
   if (pid > 0) {
-    EXPECT_EQ(waitpid(pid, &run.status, 0), pid);
+    pid_t done = 0;
+    for (int waited = 0; (done = waitpid(pid, &run.status, WNOHANG)) == 0 && waited < deadlineMs; waited += 10) {
+      usleep(10'000);
+    }
+    if (done == 0) {
+      ADD_FAILURE() << "opener still running after " << deadlineMs / 1000 << " s: stopped";
+      kill(pid, SIGKILL);
+      done = waitpid(pid, &run.status, 0);
+    }
+    EXPECT_EQ(done, pid);
   }
   run.out = slurp(fakes / "opener.out").value_or("?");
   run.err = slurp(fakes / "opener.err").value_or("?");
@@ -299,12 +314,18 @@ std::string signalNoter(const std::string& name) {
   return script;
 }
 
-// The pid that the fake wrote once ready, or 0 after ten seconds without it.
-pid_t readyPid(const std::string& name) {
+// The pid that the fake wrote once ready, or 0 after ten seconds without it
+// or as soon as opener ended without it; opener is then reaped or stopped,
+// so that no test leaves it running.
+pid_t readyPid(const std::string& name, pid_t opener) {
   for (int i = 0; i < 1000; ++i) {
     if (auto text = slurp(rec / (name + ".pid")); text && !text->empty()) return std::stoi(*text);
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(opener), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == opener) break;
     usleep(10000);
   }
+  kill(opener, SIGKILL);
+  waitpid(opener, nullptr, 0);
   return 0;
 }
 
@@ -325,7 +346,7 @@ TEST_P(SignalToOpener, GoesOnToTheEngineWhoseStatusOpenerEndsWith) {
   placeEngine(signalNoter("engine"));
 
   pid_t pid = startOpener();
-  ASSERT_NE(readyPid("engine"), 0) << "engine never got ready";
+  ASSERT_NE(readyPid("engine", pid), 0) << "engine never got ready";
   kill(pid, GetParam().signal);
   Outcome run = awaitOpener(pid);
 
@@ -338,7 +359,7 @@ TEST_P(SignalToOpener, GoesOnToOsascriptWhileTheAlertShows) {
   placeOsascript(signalNoter("osascript"));
 
   pid_t pid = startOpener();
-  ASSERT_NE(readyPid("osascript"), 0) << "osascript never got ready";
+  ASSERT_NE(readyPid("osascript", pid), 0) << "osascript never got ready";
   kill(pid, GetParam().signal);
   Outcome run = awaitOpener(pid);
 
@@ -356,7 +377,7 @@ TEST(Opener, ASignalIgnoredAtStartStaysIgnoredForBoth) {
   placeEngine(signalNoter("engine"));
 
   pid_t pid = startOpener(ignoring(SIGHUP));
-  pid_t enginePid = readyPid("engine");
+  pid_t enginePid = readyPid("engine", pid);
   ASSERT_NE(enginePid, 0) << "engine never got ready";
   kill(pid, SIGHUP);
   kill(enginePid, SIGHUP);

@@ -110,9 +110,10 @@ bool readNode(Capture& c, Graph& g, Allowance& a, int index, std::deque<int>& to
 int captureFrom(Capture& c, Graph& g, Allowance& a, const platform::Element& root, int level) {
   Ended& ended = a.watching ? c.cuts.watch : c.cuts.capture;
   const std::size_t first = g.nodes.size();
-  std::deque<int> todo;
   int index = -1;
   try {
+    // Inside: an empty deque already allocates.
+    std::deque<int> todo;
     index = discover(c, g, a, root, level, -1, "", todo);
     while (!todo.empty()) {
       if (interrupted()) {

@@ -289,3 +289,16 @@ TEST(Capture, ValuesOnlyAMacGivesStillLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// Times in the summary and the progress lines are cut to tenths, never
+// rounded up: "watched 2.0 s" was at least 2 s.
+TEST(Tenths, CutTheTimeDown) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {0, "0.0"}, {99'999, "0.0"}, {100'000, "0.1"}, {2'060'000, "2.0"}, {12'399'999, "12.3"}, {600'000'000, "600.0"},
+  };
+  for (const auto& [microseconds, text] : cases) EXPECT_EQ(snapshot::tenths(microseconds), text) << microseconds;
+}
+
+}  // namespace

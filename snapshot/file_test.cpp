@@ -1,4 +1,5 @@
-// The file's text: every string as the JSON library writes it, bad bytes
+// The file's text: its layout to the byte, indented only where that fits
+// the bound, and every string as the JSON library writes it, bad bytes
 // replaced, whichever way the writer takes to it.
 #include "snapshot/file.h"
 
@@ -7,11 +8,143 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "snapshot/capture.h"
 #include "snapshot/test_capture.h"
+#include "snapshot/watch.h"
 
 namespace {
 
 using json = nlohmann::json;
+using snapshot::testing::premiere;
+using snapshot::testing::testPid;
+
+// A small Premiere beside an app without a bundle, captured and watched for
+// a second: a window with children, a menu bar, a value of another kind, a
+// ref, actions other than the default, and a window that opens while
+// watched (seen at the next tick) and one that closes.
+struct Written {
+  snapshot::Capture capture;
+  snapshot::Graph graph;
+  snapshot::Recording recording;
+};
+
+Written small() {
+  platform::sim::load(premiere(R"({"AXRole": "AXApplication", "AXTitle": "Premiere",
+      "AXFocusedWindow": {"ref": "main"},
+      "AXWindows": [{"id": "main", "AXRole": "AXWindow", "AXSize": {"opaque": "w=10 h=20"},
+        "AXChildren": [{"AXRole": "AXButton", "AXTitle": "OK"}, {"AXRole": "AXGroup", "actions": []}]}],
+      "AXMenuBar": {"AXRole": "AXMenuBar", "AXChildren": [{"AXRole": "AXMenuBarItem", "AXTitle": "Clip"}]}})",
+                               R"([{"on": {"at": 0.25}, "do": [{"open": {"id": "sync", "AXRole": "AXWindow",
+          "AXTitle": "Synchronize"}}]}, {"on": {"at": 0.5}, "do": [{"close": "main"}]}])"));
+  Written w;
+  w.recording.about = "a small Premiere";
+  w.recording.apps = {{std::nullopt, 101, -1}, {"com.adobe.PremierePro.25", testPid, -1}};
+  w.recording.watchedPid = testPid;
+  const platform::Element app = platform::createApplication(testPid);
+  snapshot::Allowance allowance{w.capture.bounds.elements};
+  w.recording.apps[1].node = snapshot::captureTree(w.capture, w.graph, app, allowance);
+  w.recording.events = snapshot::watch(w.capture, w.graph, app, testPid,
+                                       snapshot::capturedWindows(w.graph, w.recording.apps[1].node), 1'000'000)
+                           .events;
+  return w;
+}
+
+std::string written(const Written& w, std::size_t bound) {
+  std::ostringstream out;
+  const std::size_t bytes = snapshot::write(out, w.graph, w.recording, false, bound);
+  EXPECT_EQ(bytes, out.str().size());
+  return out.str();
+}
+
+// The layout that docs/scenario-files.md describes, to the byte.
+TEST(File, KeysInReadingOrderALinePerKeyOneBlankALevel) {
+  EXPECT_EQ(written(small(), platform::sim::maxScenarioBytes), R"({
+ "about": "a small Premiere",
+ "apps": [
+  {
+   "bundle": null,
+   "pid": 101
+  },
+  {
+   "bundle": "com.adobe.PremierePro.25",
+   "pid": 7,
+   "ui": {
+    "id": "e1",
+    "AXRole": "AXApplication",
+    "AXTitle": "Premiere",
+    "AXFocusedWindow": {"ref": "e2"},
+    "AXWindows": [
+     {
+      "id": "e2",
+      "AXRole": "AXWindow",
+      "AXSize": {"opaque": "w=10 h=20"},
+      "AXChildren": [
+       {
+        "id": "e4",
+        "AXRole": "AXButton",
+        "AXTitle": "OK"
+       },
+       {
+        "id": "e5",
+        "AXRole": "AXGroup",
+        "actions": []
+       }
+      ]
+     }
+    ],
+    "AXMenuBar": {
+     "id": "e3",
+     "AXRole": "AXMenuBar",
+     "AXChildren": [
+      {
+       "id": "e6",
+       "AXRole": "AXMenuBarItem",
+       "AXTitle": "Clip"
+      }
+     ]
+    }
+   }
+  }
+ ],
+ "rules": [
+  {
+   "on": {"at": 0.3},
+   "do": [
+    {
+     "open": {
+      "id": "e7",
+      "AXRole": "AXWindow",
+      "AXTitle": "Synchronize"
+     },
+     "app": 7
+    }
+   ]
+  },
+  {
+   "on": {"at": 0.5},
+   "do": [
+    {
+     "close": "e2"
+    }
+   ]
+  }
+ ]
+}
+)");
+}
+
+// Indented where the whole indented file fits the bound, to its last byte;
+// compact, on one line, where it would pass it.
+TEST(File, CompactOnlyWhereIndentingWouldPassTheBound) {
+  const Written w = small();
+  const std::string indented = written(w, platform::sim::maxScenarioBytes);
+  EXPECT_EQ(written(w, indented.size()), indented);
+  const std::string compact = written(w, indented.size() - 1);
+  EXPECT_LT(compact.size(), indented.size());
+  EXPECT_EQ(compact.find('\n'), compact.size() - 1) << compact;
+  EXPECT_EQ(compact.rfind(R"({"about":"a small Premiere","apps":[{"bundle":null,"pid":101},)", 0), 0u) << compact;
+}
+
 
 TEST(File, StringsAreWrittenAsTheJsonLibraryWritesThem) {
   const std::vector<std::string> texts = {

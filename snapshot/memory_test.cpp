@@ -13,6 +13,7 @@
 #include <new>
 #include <sstream>
 
+#include "snapshot/capture.h"
 #include "snapshot/test_capture.h"
 
 namespace {
@@ -82,6 +83,29 @@ TEST(Memory, RunningOutWhileCapturingKeepsWhatWasRead) {
   EXPECT_NE(line.find("; cut: out of memory, 1 element found but not read left out"), std::string::npos) << line;
   EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
   EXPECT_EQ(snapshot::testing::loaded({status, out.str(), line}).nodes.size(), 1u) << out.str();
+}
+
+// Not even the application element finds room: the capture ends at once
+// with nothing read, and says why.
+TEST(Memory, RunningOutAtTheCapturesFirstAllocationReadsNothing) {
+  platform::sim::load(snapshot::testing::premiere(R"({"AXRole": "AXApplication", "AXTitle": "P"})"));
+  const platform::Element app = platform::createApplication(snapshot::testing::testPid);
+  snapshot::Capture c;
+  snapshot::Graph g;
+  snapshot::Allowance allowance{c.bounds.elements};
+  int node = 0;
+  budget = 0;
+  inUse = 0;
+  bounded = true;
+  try {
+    node = snapshot::captureTree(c, g, app, allowance);
+  } catch (const std::bad_alloc&) {
+    node = -2;
+  }
+  bounded = false;
+  ASSERT_NE(node, -2) << "running out was not caught";
+  EXPECT_EQ(c.cuts.capture.stop, snapshot::Stop::memory);
+  EXPECT_EQ(g.read, 0u);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+#include "platform/decimal.h"
+
 namespace {
 
 using snapshot::parse;
@@ -52,6 +56,35 @@ TEST(Options, BadArgumentsNameTheProblem) {
   const auto help = parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.problem, "");
+}
+
+// Each limit that the usage gives is itself taken, and one past it refused.
+TEST(Options, EveryLimitIsTakenAndOnePastItRefused) {
+  const auto text = [](auto n) {
+    if constexpr (std::is_integral_v<decltype(n)>) {
+      return std::to_string(n);
+    } else {
+      return platform::shortestDecimal(n);
+    }
+  };
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"--elements", "1"}, true},
+      {{"--elements", text(snapshot::maxElements)}, true},
+      {{"--elements", text(snapshot::maxElements + 1)}, false},
+      {{"--depth", text(snapshot::maxDepth)}, true},
+      {{"--pid", "1"}, true},
+      {{"--pid", "2147483647"}, true},
+      {{"--timeout", text(snapshot::maxTimeout)}, true},
+      {{"--timeout", text(snapshot::maxTimeout + 1)}, false},
+      {{"--within", text(snapshot::maxSeconds)}, true},
+      {{"--within", text(snapshot::maxSeconds + 1)}, false},
+      {{"--watch", "0"}, true},
+      {{"--watch", text(snapshot::maxSeconds)}, true},
+      {{"--watch", text(snapshot::maxSeconds + 1)}, false},
+  };
+  for (const auto& [args, taken] : cases) {
+    EXPECT_EQ(parse(args).options.has_value(), taken) << args[0] << " " << args[1];
+  }
 }
 
 }  // namespace

@@ -75,6 +75,29 @@ TEST(Program, ShowsProgressWhileItCaptures) {
   EXPECT_EQ(c.err.find("stdout"), std::string::npos);
 }
 
+// What standard error and about say, to the letter: the watch announced,
+// then one summary, the same as about's after its date, ending in the time
+// taken; times cut to tenths.
+TEST(Program, SaysWhatItCapturedInTheseWords) {
+  const auto c = capture(snapshot::testing::premiere(
+                             R"({"AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXRole": "AXWindow",
+                                 "AXChildren": [{"AXRole": "AXButton"}, {"AXRole": "AXGroup", "AXChildren": [
+                                   {"AXRole": "AXButton"}, {"AXRole": "AXButton"}]}]}]})",
+                             R"([{"on": {"at": 0.25}, "do": [{"open": {"id": "sync", "AXRole": "AXWindow"}},
+                                   {"open": {"AXRole": "AXWindow", "AXChildren": [{"AXRole": "AXButton"}]}}]},
+                                 {"on": {"at": 1.26}, "do": [{"close": "sync"}, {"close": "main"}]}])"),
+                         {"--watch", "2.06", "--depth", "1", "--elements", "50"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string record =
+      "4 elements of com.adobe.PremierePro.25 pid " + std::to_string(snapshot::testing::testPid) +
+      " (depth 1, at most 50, timeout 1 s, within 600 s); cut: 2 elements below depth 1 left out, with all they "
+      "hold; watched 2.0 s: 2 opens and 2 closes of windows, 3 elements more";
+  EXPECT_EQ(c.err, "snapshot: 4 elements captured; watching the windows for 2.06 s (Ctrl-C ends it)\n"
+                   "snapshot: " + record + "; in 2.0 s\n");
+  const std::string about = json::parse(c.out)["about"];
+  EXPECT_EQ(about.substr(about.find(": ") + 2), record) << about;
+}
+
 TEST(Program, ChoosesByBundleOrPid) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--bundle", "com.apple"}, "Finder"},

@@ -152,14 +152,15 @@ TEST(Watch, AClockAtItsEndEndsTheWatch) {
 }  // namespace
 
 // A window that opens near the watch's end is read until then: its opening
-// is recorded, what it holds beyond that time is left out and counted.
+// is recorded, what it holds beyond that time is left out and counted. The
+// window that opened with it, met once the watch has ended, is not captured.
 TEST(Watch, EndsAtItsEndInTheMiddleOfAWindow) {
   std::string kids;
   for (int i = 0; i < 20; ++i) kids += std::string(i ? "," : "") + R"({"AXRole": "AXButton"})";
   const auto c = capture(premiere(app,
                                   R"([{"on": {"at": 1.5}, "do": [{"open": {"AXRole": "AXWindow", "AXTitle": "Busy",
                                      "AXChildren": [)" +
-                                      kids + "]}}]}]",
+                                      kids + R"(]}}, {"open": {"AXRole": "AXWindow", "AXTitle": "Late"}}]}])",
                                   R"("latency": 0.1,)"),
                          {"--watch", "1"});
   ASSERT_EQ(c.status, 0) << c.err;
@@ -216,6 +217,9 @@ TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
   EXPECT_EQ(c.cuts.watch.stop, snapshot::Stop::full);
   EXPECT_GT(w.events.size(), 20u);
   EXPECT_LT(w.events.size(), 200u);
+  // Every tick sees a change: the poll whose events had no room came one
+  // tick after the last recorded, and the watch ended there, not a tick on.
+  EXPECT_EQ(w.watched, w.events.back().at + tick);
   std::ostringstream out;
   snapshot::write(out, g, recording, false, c.bounds.bytes);
   const std::string written = out.str();

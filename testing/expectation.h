@@ -13,7 +13,7 @@
 namespace test {
 
 // What each is for: docs/scenario-files.md, section expect.
-inline constexpr std::string_view expectKeys[] = {"args", "report", "actions", "maxReads"};
+inline constexpr std::string_view expectKeys[] = {"args", "report", "actions", "maxReads", "elapsed"};
 
 // The keys of every report, in the order clapper writes them.
 inline constexpr std::string_view reportKeys[] = {"ok", "error", "message", "steps", "times", "dialog"};

@@ -12,7 +12,7 @@ TEST(Expectation, NamesEveryKeyThatNoTestReads) {
     std::vector<std::string> problems;
   } cases[] = {
       {R"({"args": ["S"], "report": {"ok": true, "error": "", "message": "", "steps": [], "times": [],
-           "dialog": []}, "actions": [], "maxReads": 9})",
+           "dialog": []}, "actions": [], "maxReads": 9, "elapsed": 1.5})",
        {}},
       {R"({})", {}},
       {R"({"actoins": [], "arg": ["S"]})", {"expect.actoins: unknown key", "expect.arg: unknown key"}},

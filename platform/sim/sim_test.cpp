@@ -342,6 +342,8 @@ TEST(Gone, ClosingAWindowRemovesItAndEverythingBelowIt) {
   EXPECT_TRUE(same(child(app, 1, "AXWindows"), w));
   EXPECT_EQ(code(w, "AXRole"), error::success) << "the old handle works again";
   EXPECT_EQ(code(group, "AXRole"), error::success);
+  EXPECT_EQ(attributeNames(w).names, (std::vector<std::string>{"AXRole", "AXDefaultButton", "AXChildren"}))
+      << "closed and opened again, the window is as it was";
 }
 
 TEST(Gone, CloseRemovesTheWindowFromEveryApp) {
