@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/child.h"
 #include "testing/read_file.h"
 
 namespace fs = std::filesystem;
@@ -114,30 +115,17 @@ struct Start {
 
 // Starts opener with args, the typed-ahead text on its standard input, its
 // outputs captured, a marker in its environment and workDir as its directory.
-pid_t startOpener(const Start& start = {}) {
+test::Started startOpener(const Start& start = {}) {
   spit(fakes / "input", typedAhead, fs::perms::owner_read | fs::perms::owner_write);
-  const fs::path out = fakes / "opener.out", err = fakes / "opener.err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open((fakes / "input").c_str(), O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
-    if (chdir(workDir.c_str()) != 0 || setenv("OPENER_TEST_MARK", "inherited", 1) != 0) _exit(127);
-    for (int s : start.ignored) signal(s, SIG_IGN);
-    if (start.streamsClosed) {
-      for (int fd = 0; fd <= 2; ++fd) close(fd);
-    }
-    std::vector<std::string> words{OPENER_UNDER_TEST};
-    words.insert(words.end(), start.args.begin(), start.args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  EXPECT_GT(pid, 0);
-  return pid;
+  test::Spawn spawn{.program = OPENER_UNDER_TEST, .args = start.args};
+  spawn.env = {{"OPENER_TEST_MARK", "inherited"}};
+  spawn.input = (fakes / "input").string();
+  spawn.dir = workDir.string();
+  spawn.ignored = start.ignored;
+  spawn.streamsClosed = start.streamsClosed;
+  const test::Started started = test::start(spawn);
+  EXPECT_GT(started.pid, 0);
+  return started;
 }
 
 Start ignoring(int signal) {
@@ -152,23 +140,10 @@ Start ignoring(int signal) {
 constexpr int deadlineMs = 30'000;
 
 // Reaps opener, or stops it once the deadline has passed.
-Outcome awaitOpener(pid_t pid) {
-  Outcome run;
-  if (pid > 0) {
-    pid_t done = 0;
-    for (int waited = 0; (done = waitpid(pid, &run.status, WNOHANG)) == 0 && waited < deadlineMs; waited += 10) {
-      usleep(10'000);
-    }
-    if (done == 0) {
-      ADD_FAILURE() << "opener still running after " << deadlineMs / 1000 << " s: stopped";
-      kill(pid, SIGKILL);
-      done = waitpid(pid, &run.status, 0);
-    }
-    EXPECT_EQ(done, pid);
-  }
-  run.out = slurp(fakes / "opener.out").value_or("?");
-  run.err = slurp(fakes / "opener.err").value_or("?");
-  return run;
+Outcome awaitOpener(const test::Started& started) {
+  const test::Ended ended = test::finish(started, deadlineMs);
+  if (ended.stopped) ADD_FAILURE() << "opener still running after " << deadlineMs / 1000 << " s: stopped";
+  return {ended.status, ended.out, ended.err};
 }
 
 Outcome runOpener(const std::vector<std::string>& args = {}) {
@@ -345,10 +320,10 @@ TEST_P(SignalToOpener, GoesOnToTheEngineWhoseStatusOpenerEndsWith) {
   freshFakes();
   placeEngine(signalNoter("engine"));
 
-  pid_t pid = startOpener();
-  ASSERT_NE(readyPid("engine", pid), 0) << "engine never got ready";
-  kill(pid, GetParam().signal);
-  Outcome run = awaitOpener(pid);
+  const test::Started child = startOpener();
+  ASSERT_NE(readyPid("engine", child.pid), 0) << "engine never got ready";
+  kill(child.pid, GetParam().signal);
+  Outcome run = awaitOpener(child);
 
   expectExit(run, GetParam().status);
   EXPECT_EQ(slurp(rec / "engine.signals"), std::string(GetParam().name) + "\n");
@@ -358,10 +333,10 @@ TEST_P(SignalToOpener, GoesOnToOsascriptWhileTheAlertShows) {
   freshFakes();
   placeOsascript(signalNoter("osascript"));
 
-  pid_t pid = startOpener();
-  ASSERT_NE(readyPid("osascript", pid), 0) << "osascript never got ready";
-  kill(pid, GetParam().signal);
-  Outcome run = awaitOpener(pid);
+  const test::Started child = startOpener();
+  ASSERT_NE(readyPid("osascript", child.pid), 0) << "osascript never got ready";
+  kill(child.pid, GetParam().signal);
+  Outcome run = awaitOpener(child);
 
   expectExit(run, 1);
   EXPECT_EQ(slurp(rec / "osascript.signals"), std::string(GetParam().name) + "\n");
@@ -376,13 +351,13 @@ TEST(Opener, ASignalIgnoredAtStartStaysIgnoredForBoth) {
   freshFakes();
   placeEngine(signalNoter("engine"));
 
-  pid_t pid = startOpener(ignoring(SIGHUP));
-  pid_t enginePid = readyPid("engine", pid);
+  const test::Started child = startOpener(ignoring(SIGHUP));
+  pid_t enginePid = readyPid("engine", child.pid);
   ASSERT_NE(enginePid, 0) << "engine never got ready";
-  kill(pid, SIGHUP);
+  kill(child.pid, SIGHUP);
   kill(enginePid, SIGHUP);
-  kill(pid, SIGTERM);
-  Outcome run = awaitOpener(pid);
+  kill(child.pid, SIGTERM);
+  Outcome run = awaitOpener(child);
 
   expectExit(run, 40);
   EXPECT_EQ(slurp(rec / "engine.signals"), "TERM\n");

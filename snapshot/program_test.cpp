@@ -17,6 +17,7 @@
 
 #include "snapshot/interrupt.h"
 #include "snapshot/test_capture.h"
+#include "testing/child.h"
 #include "testing/read_file.h"
 
 namespace {
@@ -189,65 +190,25 @@ TEST(ProgramDeathTest, CtrlCDuringTheCaptureStillGivesAWholeFile) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// The built program, with its standard output and error apart.
-struct Child {
-  pid_t pid = -1;
-  int out = -1;
-  int err = -1;
-};
-
+// The built program, with its standard output and error on pipes.
 // actions: the CLAPPER_ACTIONS file, if any; noStdout: descriptor 1 is not
 // open at all; ignored: a signal that it starts ignoring, as under nohup.
-// The others it starts with as a terminal gives them, whatever the tests
-// were started with.
-Child start(const std::vector<std::string>& args, const std::string& scenario, const std::string& actions = "",
-            bool noStdout = false, int ignored = 0) {
-  int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return {};
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (noStdout) {
-      close(STDOUT_FILENO);
-    } else {
-      dup2(out[1], STDOUT_FILENO);
-    }
-    dup2(err[1], STDERR_FILENO);
-    close(out[0]);
-    close(err[0]);
-    close(out[1]);
-    close(err[1]);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, signal == ignored ? SIG_IGN : SIG_DFL);
-    setenv("CLAPPER_SCENARIO", scenario.c_str(), 1);
-    if (actions.empty()) {
-      unsetenv("CLAPPER_ACTIONS");
-    } else {
-      setenv("CLAPPER_ACTIONS", actions.c_str(), 1);
-    }
-    std::vector<char*> argv{const_cast<char*>(SNAPSHOT_BINARY)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(SNAPSHOT_BINARY, argv.data());
-    _exit(127);
+test::Started start(const std::vector<std::string>& args, const std::string& scenario,
+                    const std::string& actions = "", bool noStdout = false, int ignored = 0) {
+  test::Spawn spawn{.program = SNAPSHOT_BINARY, .args = args};
+  spawn.out = noStdout ? test::Stream::closed : test::Stream::pipe;
+  spawn.err = test::Stream::pipe;
+  spawn.env = {{"CLAPPER_SCENARIO", scenario}};
+  if (actions.empty()) {
+    spawn.unset = {"CLAPPER_ACTIONS"};
+  } else {
+    spawn.env.emplace_back("CLAPPER_ACTIONS", actions);
   }
-  close(out[1]);
-  close(err[1]);
-  return {pid, out[0], err[0]};
+  if (ignored != 0) spawn.ignored = {ignored};
+  return test::start(spawn);
 }
 
-std::string readAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-      text.append(buffer, static_cast<size_t>(n));
-    } else if (n == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  close(fd);
-  return text;
-}
+using test::readAll;
 
 // Standard error up to and including the first line that holds `what`.
 std::string readUntil(int fd, const std::string& what) {
@@ -264,13 +225,7 @@ std::string readUntil(int fd, const std::string& what) {
   return text;
 }
 
-int wait(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int wait(const test::Started& child) { return test::exitStatus(test::finish(child).status); }
 
 // The process id keeps apart two build trees tested at once.
 std::string tempPath(const std::string& name) {
@@ -284,11 +239,11 @@ std::string scenarioFile(const std::string& name, const std::string& text) {
 }
 
 TEST(Program, StandardOutputCarriesTheScenarioOnly) {
-  const Child child = start({}, scenarioFile("program.json", desktop));
+  const test::Started child = start({}, scenarioFile("program.json", desktop));
   ASSERT_GT(child.pid, 0);
   const std::string err = readAll(child.err);
   const std::string out = readAll(child.out);
-  EXPECT_EQ(wait(child.pid), 0) << err;
+  EXPECT_EQ(wait(child), 0) << err;
   EXPECT_NO_THROW(platform::sim::parseScenario(out, "<stdout>"));
   EXPECT_TRUE(oneLine(err)) << err;
 }
@@ -298,11 +253,11 @@ TEST(Program, StandardOutputCarriesTheScenarioOnly) {
 TEST(Program, WithoutStandardOutputTheActionsFileGetsNoScenario) {
   const std::string actions = tempPath("no-stdout.actions");
   std::remove(actions.c_str());
-  const Child child = start({}, scenarioFile("no-stdout.json", desktop), actions, true);
+  const test::Started child = start({}, scenarioFile("no-stdout.json", desktop), actions, true);
   ASSERT_GT(child.pid, 0);
   const std::string err = readAll(child.err);
   readAll(child.out);
-  EXPECT_EQ(wait(child.pid), 0) << err;
+  EXPECT_EQ(wait(child), 0) << err;
   const std::vector<std::string> lines = test::readLines(actions);
   ASSERT_EQ(lines.size(), 3u) << err;
   EXPECT_EQ(lines[0], "trust prompt");
@@ -315,14 +270,14 @@ TEST(Program, ASignalEndsTheWatchAndTheFileIsStillWhole) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal));
     // A week of virtual time, polled; it can only end by the signal.
-    const Child child = start({"--watch", "604800"}, scenarioFile("watched.json", desktop));
+    const test::Started child = start({"--watch", "604800"}, scenarioFile("watched.json", desktop));
     ASSERT_GT(child.pid, 0);
     const std::string started = readUntil(child.err, "watching");
     ASSERT_NE(started.find("Ctrl-C ends it"), std::string::npos) << started;
     kill(child.pid, signal);
     const std::string err = readAll(child.err);
     const std::string out = readAll(child.out);
-    EXPECT_EQ(wait(child.pid), 0) << err;
+    EXPECT_EQ(wait(child), 0) << err;
     platform::sim::Scenario copy;
     ASSERT_NO_THROW(copy = platform::sim::parseScenario(out, "<stdout>")) << out;
     EXPECT_EQ(copy.apps.size(), 4u);
@@ -334,7 +289,7 @@ TEST(Program, ASignalEndsTheWatchAndTheFileIsStillWhole) {
 
 // Started under nohup, a closed Terminal window does not end the watch.
 TEST(Program, ASignalIgnoredAtStartStaysIgnored) {
-  const Child child = start({"--watch", "604800"}, scenarioFile("nohup.json", desktop), "", false, SIGHUP);
+  const test::Started child = start({"--watch", "604800"}, scenarioFile("nohup.json", desktop), "", false, SIGHUP);
   ASSERT_GT(child.pid, 0);
   readUntil(child.err, "watching");
   kill(child.pid, SIGHUP);
@@ -344,7 +299,7 @@ TEST(Program, ASignalIgnoredAtStartStaysIgnored) {
   kill(child.pid, SIGTERM);
   const std::string err = readAll(child.err);
   const std::string out = readAll(child.out);
-  EXPECT_EQ(wait(child.pid), 0) << err;
+  EXPECT_EQ(wait(child), 0) << err;
   EXPECT_NO_THROW(platform::sim::parseScenario(out, "<stdout>")) << out;
 }
 
@@ -358,7 +313,7 @@ std::string manyButtons() {
 // A signal while the file is being written into a full pipe ends nothing:
 // the write goes on, and the file is whole.
 TEST(Program, ASignalWhileWritingLosesNothing) {
-  const Child child = start({}, scenarioFile("written.json", manyButtons()));
+  const test::Started child = start({}, scenarioFile("written.json", manyButtons()));
   ASSERT_GT(child.pid, 0);
   // The first byte: the capture is over and the file is being written, into
   // a pipe that fills up again at once.
@@ -369,7 +324,7 @@ TEST(Program, ASignalWhileWritingLosesNothing) {
   usleep(100'000);
   const std::string out = first + readAll(child.out);
   const std::string err = readAll(child.err);
-  EXPECT_EQ(wait(child.pid), 0) << err;
+  EXPECT_EQ(wait(child), 0) << err;
   platform::sim::Scenario copy;
   ASSERT_NO_THROW(copy = platform::sim::parseScenario(out, "<stdout>")) << err;
   EXPECT_EQ(copy.nodes.size(), 5001u);
@@ -380,7 +335,7 @@ TEST(Program, ASignalWhileWritingLosesNothing) {
 TEST(Program, ASecondSignalEndsAWriteThatNeverFinishes) {
   for (const auto& [first, second] : {std::pair{SIGTERM, SIGTERM}, std::pair{SIGHUP, SIGINT}}) {
     SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second));
-    const Child child = start({}, scenarioFile("never-read.json", manyButtons()));
+    const test::Started child = start({}, scenarioFile("never-read.json", manyButtons()));
     ASSERT_GT(child.pid, 0);
     char byte = 0;
     ASSERT_EQ(read(child.out, &byte, 1), 1);
