@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-namespace platform::sim {
+namespace platform {
 
 // Far above any real desktop (the largest in scenarios/ has a few tens of
 // kB), far below what would exhaust memory.
@@ -14,4 +14,4 @@ constexpr std::size_t maxScenarioBytes = 32 * 1024 * 1024;
 // The most levels of nesting (arrays and objects below the file's frame).
 constexpr int maxScenarioNesting = 1000;
 
-}  // namespace platform::sim
+}  // namespace platform

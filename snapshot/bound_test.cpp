@@ -76,7 +76,7 @@ TEST_P(FileBound, TheFileLoadsOrTheBoundSaysWhatWasLeftOut) {
   SCOPED_TRACE(shape.name);
   const auto c = capture(shape.desktop, shape.args);
   ASSERT_EQ(c.status, 0) << c.err;
-  EXPECT_LE(c.out.size(), platform::sim::maxScenarioBytes);
+  EXPECT_LE(c.out.size(), platform::maxScenarioBytes);
   platform::sim::Scenario copy;
   ASSERT_NO_THROW(copy = loaded(c));
   if (shape.nodes > 0) {

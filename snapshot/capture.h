@@ -25,7 +25,7 @@ struct Bounds {
   double timeout = 1.0;  // seconds, the messaging timeout of every element read
   double within = 600;   // seconds the capture before a watch may take
   // The file stays loadable: nothing is kept that would take it past this.
-  std::size_t bytes = platform::sim::maxScenarioBytes;
+  std::size_t bytes = platform::maxScenarioBytes;
 };
 
 // Calls in a row that time out before the application is taken for hung:

@@ -41,7 +41,7 @@ constexpr int maxValueNesting = 500;
 // would take it past bound. Text that is not UTF-8 has its bad bytes
 // replaced, as JSON must be UTF-8. Returns the bytes written.
 std::size_t write(std::ostream& out, const Graph& graph, const Recording& recording, bool redact,
-                  std::size_t bound = platform::sim::maxScenarioBytes);
+                  std::size_t bound = platform::maxScenarioBytes);
 
 // The most bytes that these parts take in the compact file, so that a
 // capture can stop before the file would pass the loader's bound: a node

@@ -58,7 +58,7 @@ std::string written(const Written& w, std::size_t bound) {
 
 // The layout that docs/scenario-files.md describes, to the byte.
 TEST(File, KeysInReadingOrderALinePerKeyOneBlankALevel) {
-  EXPECT_EQ(written(small(), platform::sim::maxScenarioBytes), R"({
+  EXPECT_EQ(written(small(), platform::maxScenarioBytes), R"({
  "about": "a small Premiere",
  "apps": [
   {
@@ -137,7 +137,7 @@ TEST(File, KeysInReadingOrderALinePerKeyOneBlankALevel) {
 // compact, on one line, where it would pass it.
 TEST(File, CompactOnlyWhereIndentingWouldPassTheBound) {
   const Written w = small();
-  const std::string indented = written(w, platform::sim::maxScenarioBytes);
+  const std::string indented = written(w, platform::maxScenarioBytes);
   EXPECT_EQ(written(w, indented.size()), indented);
   const std::string compact = written(w, indented.size() - 1);
   EXPECT_LT(compact.size(), indented.size());
@@ -169,7 +169,7 @@ TEST(File, StringsAreWrittenAsTheJsonLibraryWritesThem) {
   r.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, 0}};
   for (const bool indented : {true, false}) {
     std::ostringstream out;
-    const std::size_t bytes = snapshot::write(out, g, r, false, indented ? platform::sim::maxScenarioBytes : 10);
+    const std::size_t bytes = snapshot::write(out, g, r, false, indented ? platform::maxScenarioBytes : 10);
     const std::string written = out.str();
     EXPECT_EQ(bytes, written.size());
     const char* separator = indented ? ": " : ":";

@@ -20,7 +20,7 @@ constexpr int maxDepth = 200;
 constexpr std::int64_t maxElements = 100'000'000;
 constexpr double maxTimeout = 3600;            // seconds, as a messaging timeout
 constexpr double maxSeconds = 7 * 24 * 3600;  // of --within and --watch: a week
-static_assert(2 * (maxDepth + 2) + maxValueNesting < platform::sim::maxScenarioNesting);
+static_assert(2 * (maxDepth + 2) + maxValueNesting < platform::maxScenarioNesting);
 
 struct Options {
   std::string bundle = clapper::premierePrefix;  // found as clapper finds Premiere

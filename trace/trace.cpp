@@ -94,7 +94,7 @@ void write(const std::optional<std::string>& report, int signal) {
     complain(e.what());
     return;
   }
-  if (text.size() > platform::sim::maxScenarioBytes) {
+  if (text.size() > platform::maxScenarioBytes) {
     complain(std::to_string(text.size()) + " bytes, more than a scenario may hold");
     return;
   }

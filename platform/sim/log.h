@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "platform/sim/scenario.h"
-#include "platform/sim/sim.h"
 
 namespace platform::sim {
+
+struct Counts {
+  std::int64_t reads = 0;
+  std::int64_t actions = 0;
+  std::int64_t keys = 0;
+};
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

@@ -5,6 +5,19 @@
 
 namespace platform::sim {
 
+namespace {
+
+std::string oneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+LoadError::LoadError(const std::string& what) : std::runtime_error(oneLine(what)) {}
+
 // A path far deeper than any desktop (one that nests past the bound) keeps
 // the steps at each end, where a person looks, and counts those between.
 constexpr std::size_t shownSteps = 8;  // at each end

@@ -5,12 +5,18 @@
 #include <cstddef>
 #include <deque>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "platform/sim/sim.h"
-
 namespace platform::sim {
+
+// A scenario that cannot be loaded. what() is the one line that names the
+// file, the place (JSON path, or line and column) and the problem; line
+// breaks in what it is given (a file name, a key) become blanks.
+struct LoadError : std::runtime_error {
+  explicit LoadError(const std::string& what);
+};
 
 constexpr std::size_t noIndex = std::numeric_limits<std::size_t>::max();
 

@@ -13,7 +13,6 @@
 #include "platform/scenario_bound.h"
 #include "platform/sim/json_tree.h"
 #include "platform/sim/place.h"
-#include "platform/sim/sim.h"
 
 namespace platform::sim {
 
@@ -446,7 +445,7 @@ Scenario parseScenario(std::string_view text, const std::string& name) {
   Tree tree;
   read(tree, text, name, nesting);
   Loading ld{name, {}, {}, {}, {}, {}};
-  for (const char* n : {"AXChildren", "AXWindows", "AXTitle", "AXRole"}) intern(ld, n);
+  for (const std::string_view fixed : fixedAttributes) intern(ld, std::string(fixed));
   return parse(ld, tree.root);
 }
 

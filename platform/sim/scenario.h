@@ -2,6 +2,8 @@
 // interned, times in whole microseconds. Nothing here refers back to JSON.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +11,8 @@
 #include <unordered_map>
 #include <variant>
 #include <vector>
+
+#include "platform/sim/place.h"
 
 namespace platform::sim {
 
@@ -38,12 +42,20 @@ struct StoredValue {
   friend bool operator==(const StoredValue&, const StoredValue&) = default;
 };
 
-// Attribute names that the simulator itself looks at get fixed numbers.
+// Attribute names that the simulator itself looks at get fixed numbers:
+// their places in this list, which every scenario interns first.
+constexpr std::array<std::string_view, 4> fixedAttributes = {"AXChildren", "AXWindows", "AXTitle", "AXRole"};
 namespace attr {
-constexpr int children = 0;
-constexpr int windows = 1;
-constexpr int title = 2;
-constexpr int role = 3;
+constexpr int numberOf(std::string_view name) {
+  for (std::size_t i = 0; i < fixedAttributes.size(); ++i) {
+    if (fixedAttributes[i] == name) return static_cast<int>(i);
+  }
+  throw "not a fixed attribute";
+}
+constexpr int children = numberOf("AXChildren");
+constexpr int windows = numberOf("AXWindows");
+constexpr int title = numberOf("AXTitle");
+constexpr int role = numberOf("AXRole");
 }  // namespace attr
 
 struct Node {

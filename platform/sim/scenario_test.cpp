@@ -220,9 +220,9 @@ TEST(Loader, RefusesWhatCannotBeAScenarioFile) {
   const std::string fifo = dir / "fifo", large = dir / "large.json", nul = dir / "nul.json";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::ofstream(large) << "{}";
-  fs::resize_file(large, platform::sim::maxScenarioBytes + 1);
+  fs::resize_file(large, platform::maxScenarioBytes + 1);
   std::ofstream(nul, std::ios::binary) << "{\"about\": \"x\"}\n{\0 broken"s;
-  const std::string bound = std::to_string(platform::sim::maxScenarioBytes);
+  const std::string bound = std::to_string(platform::maxScenarioBytes);
 
   EXPECT_EQ(fileError(fifo), fifo + ": not a regular file");
   EXPECT_EQ(fileError(dir / "folder"), (dir / "folder").string() + ": not a regular file");

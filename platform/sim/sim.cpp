@@ -5,15 +5,6 @@
 
 namespace platform::sim {
 
-static std::string oneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
-
-LoadError::LoadError(const std::string& what) : std::runtime_error(oneLine(what)) {}
-
 void load(const std::string& text, const std::string& name) { install(world(), parseScenario(text, name)); }
 
 void loadFile(const std::string& path) { install(world(), parseScenario(readFile(path), path)); }

@@ -1,19 +1,13 @@
 // Test access to the simulated desktop.
 #pragma once
 
-#include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-namespace platform::sim {
+#include "platform/sim/log.h"
+#include "platform/sim/place.h"
 
-// A scenario that cannot be loaded. what() is the one line that names the
-// file, the place (JSON path, or line and column) and the problem; line
-// breaks in what it is given (a file name, a key) become blanks.
-struct LoadError : std::runtime_error {
-  explicit LoadError(const std::string& what);
-};
+namespace platform::sim {
 
 // Replace the desktop with the scenario in text (name stands for the file in
 // errors). The clock restarts at 0, counts and action lines are cleared.
@@ -31,11 +25,6 @@ void setActionsFile(const std::string& path);
 // The action lines written so far, without the stats line.
 const std::vector<std::string>& actions();
 
-struct Counts {
-  std::int64_t reads = 0;
-  std::int64_t actions = 0;
-  std::int64_t keys = 0;
-};
 Counts counts();
 
 // "stats reads=N actions=N keys=N elapsed=SECONDS"

@@ -11,7 +11,6 @@
 #include <new>
 
 #include "platform/sim/default_scenario.h"
-#include "platform/sim/sim.h"
 
 namespace platform::sim {
 
@@ -19,7 +18,7 @@ namespace {
 
 void writeStats() {
   World& w = world();
-  if (w.log.file) append(w.log.file.get(), statsLine());
+  if (w.log.file) append(w.log.file.get(), statsText(w.log.counts, w.desktop ? w.desktop->now : 0));
 }
 
 }  // namespace
