@@ -45,8 +45,9 @@ int startCall(Desktop& d, const World& w, const Handle* h) {
 // are not counted as such.
 template <class List>
 Names names(const Handle* h, List list) {
-  Desktop& d = desktop();
   World& w = world();
+  Desktop& d = loadedDesktop(w);
+  catchUp(d);
   if (const int outcome = startCall(d, w, h)) return {outcome, {}};
   return {error::success, list(d.scenario, d.scenario.nodes[static_cast<size_t>(h->node)])};
 }
@@ -59,8 +60,9 @@ const StoredValue& noValue() {
 }
 
 StoredRead read(const Handle* h, const std::string& name) {
-  Desktop& d = desktop();
   World& w = world();
+  Desktop& d = loadedDesktop(w);
+  catchUp(d);
   ++w.log.counts.reads;
   if (w.log.keepReads) w.log.reads.push_back(name);
   // Code 0 is success: a fail with it answers with no value.
@@ -83,8 +85,9 @@ Handle elementOf(const StoredRead& read, const Ref& ref) {
 }
 
 int perform(const Handle* h, const std::string& action) {
-  Desktop& d = desktop();
   World& w = world();
+  Desktop& d = loadedDesktop(w);
+  catchUp(d);
   ++w.log.counts.actions;
   const bool current = h != nullptr && h->generation == w.generation;
   const std::int64_t start = d.now;
@@ -107,15 +110,18 @@ int perform(const Handle* h, const std::string& action) {
 }
 
 Handle application(std::int32_t pid) {
-  Desktop& d = desktop();
+  World& w = world();
+  Desktop& d = loadedDesktop(w);
+  catchUp(d);
   const int app = appOfPid(d, pid);
   const int node = app < 0 ? -1 : d.scenario.apps[static_cast<size_t>(app)].node;
-  return Handle{world().generation, node, app, pid};
+  return Handle{w.generation, node, app, pid};
 }
 
 int setTimeout(const Handle* h, float seconds) {
-  Desktop& d = desktop();
   World& w = world();
+  Desktop& d = loadedDesktop(w);
+  catchUp(d);
   if (h == nullptr) return error::illegalArgument;
   if (h->generation != w.generation) return error::invalidElement;
   // Answered locally: the latency, but no hang and no goneness.
@@ -134,13 +140,13 @@ int setTimeout(const Handle* h, float seconds) {
 }
 
 bool same(const Handle* x, const Handle* y) {
-  desktop();
+  catchUp(loadedDesktop(world()));
   if (x == nullptr || y == nullptr || x->generation != y->generation) return false;
   return x->node >= 0 ? x->node == y->node : y->node < 0 && x->pid == y->pid;
 }
 
 std::size_t hash(const Handle* h) {
-  desktop();
+  catchUp(loadedDesktop(world()));
   if (h == nullptr) return 0;
   // What same() compares: the node, or for no node the pid; and the desktop.
   const std::uint64_t who = h->node >= 0 ? static_cast<std::uint64_t>(h->node)
@@ -163,24 +169,32 @@ Names actionNames(const Handle* h) {
 }
 
 bool trusted(bool prompt) {
-  Desktop& d = desktop();
-  write(world().log, prompt ? "trust prompt" : "trust");
+  World& w = world();
+  Desktop& d = loadedDesktop(w);
+  catchUp(d);
+  write(w.log, prompt ? "trust prompt" : "trust");
   return d.scenario.trusted;
 }
 
 void key(std::int32_t pid, std::uint16_t code, bool down, std::optional<std::uint64_t> flags) {
-  Desktop& d = desktop();
   World& w = world();
+  Desktop& d = loadedDesktop(w);
+  catchUp(d);
   ++w.log.counts.keys;
   write(w.log, "key " + std::to_string(pid) + " " + std::to_string(code) + (down ? " down" : " up") +
                    (flags == shiftFlag ? " shift" : ""));
   if (down) keyDown(d, pid, code, flags);
 }
 
-std::int64_t clock() { return desktop().now; }
+std::int64_t clock() {
+  Desktop& d = loadedDesktop(world());
+  catchUp(d);
+  return d.now;
+}
 
 void sleep(std::int64_t microseconds) {
-  Desktop& d = desktop();
+  Desktop& d = loadedDesktop(world());
+  catchUp(d);
   if (microseconds > 0) advanceTo(d, later(d.now, microseconds));
 }
 

@@ -55,6 +55,12 @@ Desktop makeDesktop(Scenario scenario);
 // Moves the clock to t, applying everything due on the way in time order.
 void advanceTo(Desktop& desktop, std::int64_t t);
 
+// What every call does first: the effects due at the clock's time apply,
+// since a press, a key or a rule of this very instant may have scheduled
+// some for now. Calls that never reach enterCall (the workspace, the trust
+// check, same) rely on this alone.
+inline void catchUp(Desktop& desktop) { advanceTo(desktop, desktop.now); }
+
 // The waiting part of an Accessibility call on an element of app `owner`:
 // effects due now, a hang (up to the element's messaging timeout), then the
 // latency. False when the call timed out.

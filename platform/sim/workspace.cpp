@@ -16,7 +16,8 @@ struct AppHandle {
 }  // namespace
 
 std::vector<Application> runningApplications() {
-  sim::Desktop& d = sim::desktop();
+  sim::Desktop& d = sim::loadedDesktop(sim::world());
+  sim::catchUp(d);
   std::vector<Application> apps;
   for (const sim::App& app : d.scenario.apps)
     apps.push_back({std::make_shared<const AppHandle>(AppHandle{app.bundle, app.pid})});
@@ -24,19 +25,19 @@ std::vector<Application> runningApplications() {
 }
 
 std::optional<std::string> bundleIdentifier(const Application& app) {
-  sim::desktop();
+  sim::catchUp(sim::loadedDesktop(sim::world()));
   const auto* a = static_cast<const AppHandle*>(app.ref.get());
   return a == nullptr ? std::nullopt : a->bundle;
 }
 
 std::int32_t processIdentifier(const Application& app) {
-  sim::desktop();
+  sim::catchUp(sim::loadedDesktop(sim::world()));
   const auto* a = static_cast<const AppHandle*>(app.ref.get());
   return a == nullptr ? -1 : a->pid;
 }
 
 bool activate(const Application& app, unsigned options) {
-  sim::desktop();
+  sim::catchUp(sim::loadedDesktop(sim::world()));
   sim::write(sim::world().log, "activate " + std::to_string(backend::processIdentifier(app)) + " " + std::to_string(options));
   return true;
 }

@@ -98,8 +98,7 @@ std::string readFile(const std::string& path) {
 }
 
 // First use: the scenario of CLAPPER_SCENARIO, or the built-in desktop.
-Desktop& desktop() {
-  World& w = world();
+Desktop& loadedDesktop(World& w) {
   if (!w.desktop) {
     const char* path = std::getenv("CLAPPER_SCENARIO");
     try {
@@ -120,11 +119,6 @@ Desktop& desktop() {
       std::exit(2);
     }
   }
-  // Not a no-op: every call first applies the effects due at its start, and
-  // a press, a key or a rule of this very instant may have scheduled some
-  // for now. Calls that never reach enterCall (the workspace, the trust
-  // check, same) rely on this alone.
-  advanceTo(*w.desktop, w.desktop->now);
   return *w.desktop;
 }
 

@@ -35,8 +35,8 @@ void useActionsFile(World& w, const std::string& path);
 // (the null device aside), or one larger than maxScenarioBytes.
 std::string readFile(const std::string& path);
 
-// The loaded desktop, loading it on first use (exit 2 when it cannot be
-// loaded), with the clock's due effects applied.
-Desktop& desktop();
+// The desktop of w, loading CLAPPER_SCENARIO or the built-in one on first
+// use (exit 2 when it cannot be loaded).
+Desktop& loadedDesktop(World& w);
 
 }  // namespace platform::sim
