@@ -10,9 +10,9 @@
 namespace clapper {
 
 static bool isTimelines(const MenuEntry& entry, const std::string& title) {
-  if (sameAsAny(title, timelinesTitles)) return true;
+  if (sameAsAny(title, timelinesTitles())) return true;
   // The prefix first: it rules out nearly every entry without normalizing its menu's title.
-  return startsWith(title, timelinePrefix) && sameAsAny(entry.menu, windowMenuNames);
+  return startsWith(title, timelinePrefix) && sameAsAny(entry.menu, windowMenuNames());
 }
 
 void focusTimeline() {

@@ -1,14 +1,21 @@
 #include <csignal>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "clapper/report.h"
 #include "clapper/run.h"
+#include "process/out_of_memory.h"
 #include "process/standard_streams.h"
 #include "trace/trace.h"
 
 namespace {
+
+// Out of memory, the run stops where it is, with its own status (README):
+// nothing is unwound, so no phase left half done goes on to a report of
+// another outcome.
+[[noreturn]] void outOfMemory() { process::endOutOfMemory("clapper: out of memory\n", 3); }
 
 // Asked for alone, before anything touches Premiere: the panel always
 // passes a sequence name first, so "--help" there is a person asking, and
@@ -27,6 +34,7 @@ const char* const usage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(outOfMemory);
   process::openStandardStreams();
   // A caller that closed its end of the pipe must not kill the run.
   std::signal(SIGPIPE, SIG_IGN);
@@ -35,9 +43,14 @@ int main(int argc, char** argv) {
     std::cout << usage << std::flush;
     return 0;
   }
-  trace::begin(args);
-  const std::string report = clapper::run(args);
-  clapper::print(report);
-  trace::end(report);
+  try {
+    trace::begin(args);
+    const std::string report = clapper::run(args);
+    clapper::print(report);
+    trace::end(report);
+  } catch (const std::bad_alloc&) {
+    // Thrown without operator new: a length that no allocation can hold.
+    outOfMemory();
+  }
   return 0;
 }

@@ -42,7 +42,7 @@ Element findSync() {
     if (state.steps.empty() || !sameText(state.steps.back(), line)) log(line);
   }
   for (const MenuEntry& candidate : candidates) {
-    if (sameAsAny(candidate.menu, clipMenuNames)) return candidate.item;
+    if (sameAsAny(candidate.menu, clipMenuNames())) return candidate.item;
   }
   return candidates.front().item;
 }

@@ -13,7 +13,7 @@ namespace clapper {
 
 bool blocking(const Element& window) {
   std::string subrole = ax::str(window, "AXSubrole");
-  for (const std::string& name : dialogSubroles) {
+  for (const std::string& name : dialogSubroles()) {
     if (subrole == name) return true;
   }
   if (std::optional<ax::Value> modal = ax::attr(window, "AXModal")) {
@@ -21,7 +21,8 @@ bool blocking(const Element& window) {
   }
   return bool(first(ax::all(window, 0, 6), [](const Element& e) {
     const std::string r = ax::role(e);
-    return std::find(progressRoles.begin(), progressRoles.end(), r) != progressRoles.end();
+    const std::vector<std::string>& roles = progressRoles();
+    return std::find(roles.begin(), roles.end(), r) != roles.end();
   }));
 }
 

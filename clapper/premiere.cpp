@@ -14,15 +14,40 @@ const Pattern& errorPattern() {
   return pattern;
 }
 
-const Titles clipMenuNames = titles({"Clip", "Clips", "Clip ", "Klip", "クリップ", "클립", "剪辑"});
-const Titles windowMenuNames = titles({"Window", "Fenster", "Fenêtre", "Ventana", "Finestra", "Janela"});
-const Titles timelinesTitles = titles({"Timelines", "Timeline"});
+const Titles& clipMenuNames() {
+  static const Titles table = titles({"Clip", "Clips", "Clip ", "Klip", "クリップ", "클립", "剪辑"});
+  return table;
+}
+
+const Titles& windowMenuNames() {
+  static const Titles table = titles({"Window", "Fenster", "Fenêtre", "Ventana", "Finestra", "Janela"});
+  return table;
+}
+
+const Titles& timelinesTitles() {
+  static const Titles table = titles({"Timelines", "Timeline"});
+  return table;
+}
+
 // Latin OK, Cyrillic ОК, and Ok.
-const Titles confirmLabels = titles({"OK", "ОК", "Ok"});
+const Titles& confirmLabels() {
+  static const Titles table = titles({"OK", "ОК", "Ok"});
+  return table;
+}
 
-const std::vector<std::string> audioRoles = {"AXRadioButton", "AXCheckBox", "AXButton"};
+const std::vector<std::string>& audioRoles() {
+  static const std::vector<std::string> table = {"AXRadioButton", "AXCheckBox", "AXButton"};
+  return table;
+}
 
-const std::vector<std::string> dialogSubroles = {"AXDialog", "AXSystemDialog", "AXFloatingDialog"};
-const std::vector<std::string> progressRoles = {"AXProgressIndicator", "AXBusyIndicator"};
+const std::vector<std::string>& dialogSubroles() {
+  static const std::vector<std::string> table = {"AXDialog", "AXSystemDialog", "AXFloatingDialog"};
+  return table;
+}
+
+const std::vector<std::string>& progressRoles() {
+  static const std::vector<std::string> table = {"AXProgressIndicator", "AXBusyIndicator"};
+  return table;
+}
 
 }  // namespace clapper

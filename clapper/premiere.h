@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
-#include "clapper/reads.h"
 #include "clapper/text.h"
 
 namespace clapper {
+
+// Bundle identifiers of every Premiere Pro release begin with this.
+constexpr const char* premierePrefix = "com.adobe.PremierePro";
 
 // Case-insensitive patterns: the Synchronize command, the Audio control of
 // its dialog, and the words of an error alert's text (compiled once).
@@ -16,15 +18,18 @@ extern const char* const audioPattern;
 extern const char* const errorWords;
 const Pattern& errorPattern();
 
+// The tables of strings are made at their first use, not before main:
+// making them allocates, and running out of memory is answered only in main.
+
 // Exact titles, compared under canonical equivalence.
-extern const Titles clipMenuNames;
-extern const Titles windowMenuNames;
-extern const Titles timelinesTitles;                // in any menu
+const Titles& clipMenuNames();
+const Titles& windowMenuNames();
+const Titles& timelinesTitles();                    // in any menu
 constexpr const char* timelinePrefix = "Timeline";  // of a Timelines item in a Window menu
-extern const Titles confirmLabels;
+const Titles& confirmLabels();
 
 // Roles of the dialog's Audio control, and of its OK button.
-extern const std::vector<std::string> audioRoles;
+const std::vector<std::string>& audioRoles();
 constexpr const char* confirmRole = "AXButton";
 
 // Select All and Deselect All are told by their command key, whatever their
@@ -34,9 +39,9 @@ constexpr std::int64_t selectAllModifiers = 0;
 constexpr std::int64_t deselectAllModifiers = 1;
 
 // Subroles that make a window blocking by themselves (exact comparison).
-extern const std::vector<std::string> dialogSubroles;
+const std::vector<std::string>& dialogSubroles();
 // Roles that make a window blocking when found in it.
-extern const std::vector<std::string> progressRoles;
+const std::vector<std::string>& progressRoles();
 
 // Times in microseconds, as the platform's clock counts them.
 // Pauses for Premiere to follow what was done:

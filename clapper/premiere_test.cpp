@@ -66,18 +66,18 @@ TEST(Recognizes, TheDocumentListsExactlyWhatTheCodeKnows) {
   std::map<std::string, json> rows = documented();
   const std::map<std::string, json> code = {
       {"Synchronize", alternatives(syncPattern)},
-      {"Clip menu", listOf(clipMenuNames)},
-      {"Timelines item", listOf(timelinesTitles)},
-      {"Window menu", listOf(windowMenuNames)},
+      {"Clip menu", listOf(clipMenuNames())},
+      {"Timelines item", listOf(timelinesTitles())},
+      {"Window menu", listOf(windowMenuNames())},
       {"Timeline prefix", {timelinePrefix}},
       {"Select All", {selectAllKey, selectAllModifiers}},
       {"Deselect All", {selectAllKey, deselectAllModifiers}},
       {"Audio", alternatives(audioPattern)},
-      {"Audio roles", listOf(audioRoles)},
-      {"OK", listOf(confirmLabels)},
+      {"Audio roles", listOf(audioRoles())},
+      {"OK", listOf(confirmLabels())},
       {"OK role", {confirmRole}},
-      {"Dialog subroles", listOf(dialogSubroles)},
-      {"Progress roles", listOf(progressRoles)},
+      {"Dialog subroles", listOf(dialogSubroles())},
+      {"Progress roles", listOf(progressRoles())},
       {"Error words", alternatives(errorWords)},
   };
   for (auto& [name, entries] : rows) {

@@ -139,7 +139,8 @@ TEST(Program, AnActionsFifoThatNoOneReadsStopsWithOneLine) {
 
 // A file within the size bound whose tree outgrows the memory there is: out
 // of memory while it is parsed, or with too little left to free it after the
-// load error that follows, every limit ends in one line and status 2.
+// load error that follows, every limit ends in one line: running out of
+// memory (status 3), or the load error (status 2) where memory sufficed.
 TEST(Program, RunningOutOfMemoryWhileLoadingStopsWithOneLine) {
 #ifdef UNDER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
@@ -153,14 +154,18 @@ TEST(Program, RunningOutOfMemoryWhileLoadingStopsWithOneLine) {
     child.env = {{"CLAPPER_SCENARIO", path}};
     child.memoryLimit = megabytes << 20;
     auto outcome = runClapper(child);
-    EXPECT_EQ(outcome.status, 2) << megabytes << " MB";
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err.rfind(path + ": ", 0), 0u) << outcome.err;
-    EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    if (outcome.status == 3) {
+      EXPECT_EQ(outcome.err, "clapper: out of memory\n");
+    } else {
+      EXPECT_EQ(outcome.status, 2) << megabytes << " MB";
+      EXPECT_EQ(outcome.err.rfind(path + ": ", 0), 0u) << outcome.err;
+      EXPECT_EQ(outcome.err.find('\n'), outcome.err.size() - 1) << outcome.err;
+    }
 #ifdef __linux__
     // Where the limit is enforced, the smallest is too little to parse the file.
     if (megabytes == 200) {
-      EXPECT_EQ(outcome.err, path + ": out of memory while loading the scenario\n");
+      EXPECT_EQ(outcome.status, 3);
     }
 #endif
   }

@@ -118,12 +118,13 @@ void openDialog(Element& syncItem) {
 
 static bool isAudio(const Element& control) {
   const std::string r = ax::role(control);
-  if (std::find(audioRoles.begin(), audioRoles.end(), r) == audioRoles.end()) return false;
+  const std::vector<std::string>& roles = audioRoles();
+  if (std::find(roles.begin(), roles.end(), r) == roles.end()) return false;
   return search(state.audioName, ax::label(control));
 }
 
 static bool isConfirm(const Element& control) {
-  return ax::role(control) == confirmRole && sameAsAny(ax::label(control), confirmLabels);
+  return ax::role(control) == confirmRole && sameAsAny(ax::label(control), confirmLabels());
 }
 
 // A value that says Audio is not chosen: the press did not take, or it cleared

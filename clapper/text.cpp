@@ -5,14 +5,23 @@
 #include <utf8proc.h>
 
 #include <cstdlib>
+#include <new>
 
 namespace clapper {
+
+// Out of memory inside PCRE2 or utf8proc: what operator new does then, so
+// that the program ends as it would there (clapper/main.cpp).
+[[noreturn]] static void outOfMemory() {
+  if (const std::new_handler handler = std::get_new_handler()) handler();
+  throw std::bad_alloc();
+}
 
 static std::string nfc(const std::string& s) {
   utf8proc_uint8_t* out = nullptr;
   utf8proc_ssize_t n =
       utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.data()), static_cast<utf8proc_ssize_t>(s.size()), &out,
                    static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  if (n == UTF8PROC_ERROR_NOMEM) outOfMemory();
   if (n < 0) return s;
   std::string result(reinterpret_cast<char*>(out), static_cast<size_t>(n));
   std::free(out);
@@ -81,10 +90,12 @@ Pattern compile(const std::string& pattern) {
   pcre2_code* code =
       pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.c_str()), pattern.size(),
                     PCRE2_UTF | PCRE2_UCP | PCRE2_CASELESS | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
+  if (code == nullptr && error == PCRE2_ERROR_NOMEMORY) outOfMemory();
   Pattern p{std::shared_ptr<void>(code, [](void* c) { pcre2_code_free(static_cast<pcre2_code*>(c)); }), nullptr};
   if (code) {
     p.match = std::shared_ptr<void>(pcre2_match_data_create_from_pattern(code, nullptr),
                                     [](void* m) { pcre2_match_data_free(static_cast<pcre2_match_data*>(m)); });
+    if (!p.match) outOfMemory();
   }
   return p;
 }
@@ -93,8 +104,13 @@ bool search(const Pattern& pattern, const std::string& text) {
   auto* code = static_cast<pcre2_code*>(pattern.code.get());
   auto* match = static_cast<pcre2_match_data*>(pattern.match.get());
   if (!code || !match) return false;
-  int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr);
-  return rc >= 0;
+  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr);
+  if (rc >= 0) return true;
+  if (rc == PCRE2_ERROR_NOMATCH) return false;
+  // No answer is not "no match": a search that ran out of memory (or of the
+  // heap a match may take; these patterns backtrack too little to reach any
+  // other limit) must not turn a Synchronize item or an error alert away.
+  outOfMemory();
 }
 
 }  // namespace clapper

@@ -32,7 +32,8 @@ struct Pattern {
 };
 
 Pattern compile(const std::string& pattern);
-// Searches the whole text; no match when the pattern did not compile.
+// Searches the whole text; no match when the pattern did not compile. A
+// search that cannot be answered (out of memory) ends as operator new does.
 bool search(const Pattern& pattern, const std::string& text);
 
 }  // namespace clapper

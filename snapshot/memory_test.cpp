@@ -1,6 +1,7 @@
 // Running out of memory while capturing: status 1, one line, and the file
 // holds what was read. Memory runs out where the test says, through a
-// replaced operator new that fails past a budget of bytes in use.
+// replaced operator new that fails past a budget of bytes in use, and, in
+// the program as a child, anywhere under a limit of its address space.
 #include <gtest/gtest.h>
 #if defined(__APPLE__)
 #include <malloc/malloc.h>
@@ -11,9 +12,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "snapshot/capture.h"
+#include "clapper/testing.h"
 #include "snapshot/test_capture.h"
 
 namespace {
@@ -107,5 +110,60 @@ TEST(Memory, RunningOutAtTheCapturesFirstAllocationReadsNothing) {
   EXPECT_EQ(c.cuts.capture.stop, snapshot::Stop::memory);
   EXPECT_EQ(g.read, 0u);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The file without its "about", which names the hour of the capture.
+nlohmann::json withoutAbout(const std::string& file) {
+  nlohmann::json j = nlohmann::json::parse(file, nullptr, false);
+  if (j.is_object()) j.erase("about");
+  return j;
+}
+
+// Over the band of limits at which the program starts but may not finish:
+// the whole file, or status 1 and one line that says memory ran out, with
+// the file of what was read when that happened while capturing.
+void sweep(const char* program) {
+#if !defined(__linux__) || defined(UNDER_ADDRESS_SANITIZER)
+  (void)program;
+  GTEST_SKIP() << "a limit of the address space is enforced here only on Linux without the address sanitizer";
+#else
+  clapper::testing::Child child{{}, {{"CLAPPER_SCENARIO", SCENARIO_DIR "/default.json"}}};
+  child.program = program;
+  const clapper::testing::ChildResult whole = clapper::testing::runClapper(child);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const auto right = [&](const clapper::testing::ChildResult& r) {
+    return r.status == 0 && r.err == whole.err && withoutAbout(r.out) == withoutAbout(whole.out);
+  };
+  int outOfMemory = 0;
+  const auto steps = clapper::testing::acrossMemoryLimits(child, right);
+  for (const auto& [limit, r] : steps) {
+    SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
+    if (right(r) || (r.status == 127 && r.out.empty())) continue;
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("snapshot: out of memory", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    if (r.err.starts_with("snapshot: out of memory while capturing")) {
+      EXPECT_NO_THROW(platform::sim::parseScenario(r.out, "<stdout>")) << r.out;
+    }
+    ++outOfMemory;
+  }
+  ASSERT_FALSE(steps.empty());
+  EXPECT_TRUE(right(steps.back().second));
+  EXPECT_GT(outOfMemory, 0) << "no limit in the band ran out of memory";
+#endif
+}
+
+TEST(Memory, RunningOutAnywhereInTheProgramIsOneLineAndStatus1) { sweep(SNAPSHOT_BINARY); }
+
+#ifdef SNAPSHOT_MAC_ON_SIM_BINARY
+TEST(Memory, RunningOutAnywhereInTheProgramIsOneLineAndStatus1OnMacCode) { sweep(SNAPSHOT_MAC_ON_SIM_BINARY); }
+#endif
 
 }  // namespace

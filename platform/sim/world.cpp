@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/sim/default_scenario.h"
 
@@ -101,6 +100,7 @@ std::string readFile(const std::string& path) {
 Desktop& loadedDesktop(World& w) {
   if (!w.desktop) {
     const char* path = std::getenv("CLAPPER_SCENARIO");
+    // Running out of memory is not caught here: the program answers it, as anywhere.
     try {
       if (path != nullptr && *path != '\0') {
         install(w, parseScenario(readFile(path), path));
@@ -109,13 +109,6 @@ Desktop& loadedDesktop(World& w) {
       }
     } catch (const LoadError& e) {
       std::fprintf(stderr, "%s\n", e.what());
-      std::exit(2);
-    } catch (const std::bad_alloc&) {
-      // Nothing more is allocated here: the name goes out as it is, line breaks as blanks.
-      for (const char* c = path != nullptr && *path != '\0' ? path : "scenarios/default.json"; *c != '\0'; ++c) {
-        std::fputc(*c == '\n' || *c == '\r' ? ' ' : *c, stderr);
-      }
-      std::fputs(": out of memory while loading the scenario\n", stderr);
       std::exit(2);
     }
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mac/standins/objects.h"
 #include "platform/mac/standins/runtime.h"
 #include "platform/sim/calls.h"
 
@@ -128,6 +129,9 @@ AXError copyNames(AXUIElementRef element, CFArrayRef* names, platform::Names (*l
   return kAXErrorSuccess;
 }
 
+constinit String promptText{{}, u"AXTrustedCheckOptionPrompt"};
+constinit Object promptObject{objectMagic, stringType, constantCount, "kAXTrustedCheckOptionPrompt", &promptText};
+
 }  // namespace
 }  // namespace standins
 
@@ -181,8 +185,8 @@ AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action) {
 }
 
 // developer.apple.com/documentation/applicationservices/kaxtrustedcheckoptionprompt
-// Made here, so released here at the end (below).
-CFStringRef kAXTrustedCheckOptionPrompt = newString("AXTrustedCheckOptionPrompt", "kAXTrustedCheckOptionPrompt");
+// A constant, as kCFBooleanTrue is: never released, never counted.
+CFStringRef kAXTrustedCheckOptionPrompt = reinterpret_cast<CFStringRef>(&promptObject);
 
 // developer.apple.com/documentation/applicationservices/axisprocesstrusted()
 Boolean AXIsProcessTrusted(void) { return sim::trusted(false); }
@@ -203,7 +207,6 @@ Boolean AXIsProcessTrustedWithOptions(CFDictionaryRef options) {
 // releases of whatever it kept): the objects still alive, written to the
 // file that CLAPPER_LIVE_OBJECTS names. Zero when everything made was released.
 __attribute__((destructor)) static void writeLiveObjects() {
-  CFRelease(kAXTrustedCheckOptionPrompt);
   const char* path = std::getenv("CLAPPER_LIVE_OBJECTS");
   if (path == nullptr || *path == '\0') return;
   if (std::FILE* file = std::fopen(path, "w")) {

@@ -47,6 +47,14 @@ const char* kindName(CFTypeID type);
 // Core Foundation's allocators are not played here: only the default one.
 void checkAllocator(CFAllocatorRef allocator, const char* function);
 
+// The payload of a CFString: UTF-16 units, the string's own or, for a
+// framework's constant (kAXTrustedCheckOptionPrompt), those of a literal,
+// so that the constant is made at compile time: nothing may allocate before main.
+struct String {
+  std::u16string owned;
+  std::u16string_view units;
+};
+
 // A new string (+1) of UTF-16 units, and one of UTF-8 text, in which any
 // invalid byte becomes U+FFFD.
 CFStringRef newString(std::u16string units, const char* where);

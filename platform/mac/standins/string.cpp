@@ -11,11 +11,7 @@
 namespace standins {
 namespace {
 
-struct String {
-  std::u16string units;
-};
-
-const std::u16string& unitsOf(const void* payload) { return static_cast<const String*>(payload)->units; }
+std::u16string_view unitsOf(const void* payload) { return static_cast<const String*>(payload)->units; }
 
 bool isHigh(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool isLow(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
@@ -55,7 +51,7 @@ struct Character {
   char32_t code;
   CFIndex units;
 };
-Character characterAt(const std::u16string& units, CFIndex at, CFIndex end) {
+Character characterAt(std::u16string_view units, CFIndex at, CFIndex end) {
   const char32_t first = units[static_cast<std::size_t>(at)];
   if (isHigh(first) && at + 1 < end) {
     const char32_t second = units[static_cast<std::size_t>(at + 1)];
@@ -65,7 +61,7 @@ Character characterAt(const std::u16string& units, CFIndex at, CFIndex end) {
 }
 
 std::string describe(const void* payload) {
-  const std::u16string& units = unitsOf(payload);
+  const std::u16string_view units = unitsOf(payload);
   std::string text;
   const auto end = static_cast<CFIndex>(units.size());
   for (CFIndex at = 0; at < end;) {
@@ -97,7 +93,10 @@ const Kind stringKind{
     [](const void* a, const void* b) { return unitsOf(a) == unitsOf(b); }, hash, describe};
 
 CFStringRef newString(std::u16string units, const char* where) {
-  return static_cast<CFStringRef>(createObject(stringType, new String{std::move(units)}, where));
+  auto* string = new String{std::move(units), {}};
+  // Of the string's own storage, which stays where it is from here on.
+  string->units = string->owned;
+  return static_cast<CFStringRef>(createObject(stringType, string, where));
 }
 
 CFStringRef newString(std::string_view utf8, const char* where) { return newString(*decode(utf8, true), where); }
@@ -119,7 +118,7 @@ CFIndex CFStringGetLength(CFStringRef theString) {
 // developer.apple.com/documentation/corefoundation/cfstringgetbytes(_:_:_:_:_:_:_:_:)
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
                          Boolean isExternalRepresentation, UInt8* buffer, CFIndex maxBufLen, CFIndex* usedBufLen) {
-  const std::u16string& units = payloadAs<String>(theString, stringType, "CFStringGetBytes").units;
+  const std::u16string_view units = payloadAs<String>(theString, stringType, "CFStringGetBytes").units;
   checkEncoding(encoding, "CFStringGetBytes");
   if (isExternalRepresentation) stop("CFStringGetBytes: the external representation is not played here");
   // "The specified range must not exceed the length of the string."
