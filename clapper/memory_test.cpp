@@ -4,6 +4,8 @@
 // finish, on both backends.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "clapper/testing.h"
 
 namespace {
@@ -46,6 +48,8 @@ std::vector<Swept> runs() {
   }
   return list;
 }
+
+void PrintTo(const Swept& run, std::ostream* out) { *out << run.program << " on " << run.scenario; }
 
 class Memory : public ::testing::TestWithParam<Swept> {};
 

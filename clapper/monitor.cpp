@@ -19,9 +19,9 @@ bool blocking(const Element& window) {
   if (std::optional<ax::Value> modal = ax::attr(window, "AXModal")) {
     if (ax::boolean(*modal).value_or(false)) return true;
   }
-  return bool(first(ax::all(window, 0, 6), [](const Element& e) {
+  const std::vector<std::string>& roles = progressRoles();
+  return bool(first(ax::all(window, 0, 6), [&](const Element& e) {
     const std::string r = ax::role(e);
-    const std::vector<std::string>& roles = progressRoles();
     return std::find(roles.begin(), roles.end(), r) != roles.end();
   }));
 }

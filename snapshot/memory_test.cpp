@@ -119,13 +119,6 @@ TEST(Memory, RunningOutAtTheCapturesFirstAllocationReadsNothing) {
 #endif
 #endif
 
-// The file without its "about", which names the hour of the capture.
-nlohmann::json withoutAbout(const std::string& file) {
-  nlohmann::json j = nlohmann::json::parse(file, nullptr, false);
-  if (j.is_object()) j.erase("about");
-  return j;
-}
-
 // Over the band of limits at which the program starts but may not finish:
 // the whole file, or status 1 and one line that says memory ran out, with
 // the file of what was read when that happened while capturing.
@@ -136,6 +129,12 @@ void sweep(const char* program) {
 #else
   clapper::testing::Child child{{}, {{"CLAPPER_SCENARIO", SCENARIO_DIR "/default.json"}}};
   child.program = program;
+  // The file without its "about", which names the hour of the capture.
+  const auto withoutAbout = [](const std::string& file) {
+    nlohmann::json j = nlohmann::json::parse(file, nullptr, false);
+    if (j.is_object()) j.erase("about");
+    return j;
+  };
   const clapper::testing::ChildResult whole = clapper::testing::runClapper(child);
   ASSERT_EQ(whole.status, 0) << whole.err;
   const auto right = [&](const clapper::testing::ChildResult& r) {
