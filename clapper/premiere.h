@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
+#include "clapper/reads.h"
 #include "clapper/text.h"
 
 namespace clapper {
-
-// Bundle identifiers of every Premiere Pro release begin with this.
-constexpr const char* premierePrefix = "com.adobe.PremierePro";
 
 // Case-insensitive patterns: the Synchronize command, the Audio control of
 // its dialog, and the words of an error alert's text (compiled once).

@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "snapshot/capture.h"
 #include "clapper/testing.h"
+#include "snapshot/capture.h"
 #include "snapshot/test_capture.h"
 
 namespace {
