@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -90,7 +91,10 @@ TEST_P(EndToEnd, ReportAndFixtureAgree) {
 
   std::vector<std::string> args = c.args;
   args.insert(args.begin(), CLAPPER_BINARY);
-  const std::string out = output(args);
+  // Each run records itself; the workflow uploads the traces.
+  const std::string trace = std::string(E2E_LOG_DIR) + "/trace-" + c.name + ".json";
+  std::remove(trace.c_str());
+  const std::string out = output(args, {"CLAPPER_TRACE=" + trace});
   const std::vector<std::string> seen = lines(log);
   // Invalid UTF-8 (the fixture's lone surrogate carried over) fails here.
   json report = json::parse(out, nullptr, false);
@@ -110,6 +114,20 @@ TEST_P(EndToEnd, ReportAndFixtureAgree) {
   for (const auto& line : c.unseen) {
     EXPECT_EQ(std::find(seen.begin(), seen.end(), line), seen.end()) << line << "\n" << context;
   }
+
+  // The trace holds the report, and replayed on the simulated desktop the
+  // run takes the same path (README, "What the replay promises for the times").
+  std::ifstream file(trace);
+  const json recorded = json::parse(std::string(std::istreambuf_iterator<char>(file), {}), nullptr, false);
+  ASSERT_TRUE(recorded.is_object()) << "no trace in " << trace;
+  EXPECT_EQ(recorded["expect"]["report"], report) << recorded["about"];
+  args[0] = CLAPPER_SIM_BINARY;
+  const json replayed = json::parse(output(args, {"CLAPPER_SCENARIO=" + trace}), nullptr, false);
+  ASSERT_TRUE(replayed.is_object());
+  std::cout << c.name << " replayed: " << replayed.dump() << "\n";
+  EXPECT_EQ(replayed["ok"], report["ok"]) << replayed.dump(2) << context;
+  EXPECT_EQ(replayed["error"], report["error"]) << replayed.dump(2) << context;
+  EXPECT_EQ(replayed["steps"], report["steps"]) << replayed.dump(2) << context;
 }
 
 const char* const sync = "menu Clip → Synchronize...";

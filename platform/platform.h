@@ -1,6 +1,7 @@
 // The boundary to the operating system: the only header that names it.
 // Two backends implement it: platform/mac (Apple) and platform/sim (the
-// simulated desktop of every other build and of every test).
+// simulated desktop of every other build and of every test), through
+// boundary.cpp, where a recording of the run can listen (record.h).
 #pragma once
 
 #include <cmath>

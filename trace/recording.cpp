@@ -103,7 +103,7 @@ void addHang(Recording& r, std::int64_t start, std::int64_t duration, int app) {
   c.app = app;
   c.at = start;
   const Waited& last = r.waited[app];
-  if (last.until == start) {
+  if (last.until == start && !last.timedOut) {
     if (r.lastEvent >= 0 && r.lastEventCall >= last.call) {
       Event& e = r.events[static_cast<size_t>(r.lastEvent)];
       c.event = r.lastEvent;
@@ -142,7 +142,9 @@ Span play(Recording& r, const Call& c, int node, bool stall) {
   if (end != platform::later(start, want > 0 ? want : 0)) ++r.inexact;
   r.clock = end;
   r.lastEnd = end;
-  r.waited[app] = Waited{platform::later(start, hang), r.calls};
+  const bool failedLate = (c.kind == Kind::read && c.read->error == platform::error::cannotComplete) ||
+                          (c.kind == Kind::perform && c.code == platform::error::cannotComplete);
+  r.waited[app] = Waited{platform::later(start, hang), r.calls, failedLate && hang + r.latency >= timeout};
   return {start, end};
 }
 

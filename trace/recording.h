@@ -78,6 +78,7 @@ struct Change {
 struct Waited {
   std::int64_t until = -1;
   std::uint64_t call = 0;
+  bool timedOut = false;  // it failed at its messaging timeout: a longer hang ends it alike
 };
 
 // An action line the replay writes; a press names its node at the end.

@@ -1,0 +1,124 @@
+// clapper with CLAPPER_TRACE as a program: what it writes where, when the
+// trace cannot be written, on a signal, redacted, and how large it grows.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "trace/test_replay.h"
+
+namespace {
+
+using trace::testing::run;
+
+std::string scenario(const std::string& name) { return std::string(SCENARIO_DIR) + "/" + name + ".json"; }
+
+TEST(Program, ATraceThatCannotBeWrittenIsOneLineOnStandardError) {
+  const auto args = std::vector<std::string>{"Sequence 01", "--select-all"};
+  const auto plain = run(CLAPPER_BINARY, args, {});
+  const auto traced = run(CLAPPER_BINARY, args, {{"CLAPPER_TRACE", "/nonexistent/trace.json"}});
+  EXPECT_EQ(traced.status, plain.status);
+  EXPECT_EQ(traced.out, plain.out);
+  EXPECT_EQ(traced.actions, plain.actions);
+  EXPECT_EQ(traced.err, "clapper: the trace /nonexistent/trace.json was not written: No such file or directory\n");
+}
+
+// The report is held up in a pipe that nobody reads yet when SIGTERM comes:
+// the trace is still written whole, and the process ends by the signal.
+TEST(Program, OnSigtermTheTraceIsWrittenAndTheProcessEndsByIt) {
+  const trace::testing::Folder folder;
+  // A dialog whose dump is far more than a pipe holds.
+  nlohmann::ordered_json controls = nlohmann::ordered_json::array();
+  for (int i = 0; i < 240; ++i) controls.push_back({{"AXRole", "AXStaticText"}, {"AXValue", std::string(300, 'y')}});
+  controls.push_back({{"id", "audio"}, {"AXRole", "AXRadioButton"}, {"AXTitle", "Audio"}, {"AXValue", 0}});
+  controls.push_back({{"id", "ok"}, {"AXRole", "AXButton"}, {"AXTitle", "OK"}});
+  nlohmann::ordered_json text = nlohmann::ordered_json::parse(R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 4242, "ui": {
+    "AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXRole": "AXWindow", "AXSubrole": "AXStandardWindow"}],
+    "AXMenuBar": {"AXRole": "AXMenuBar", "AXChildren": [{"AXRole": "AXMenuBarItem", "AXTitle": "Clip", "AXChildren": [
+      {"AXRole": "AXMenu", "AXChildren": [{"id": "sync", "AXRole": "AXMenuItem", "AXTitle": "Synchronize...", "AXEnabled": true}]}]}]}}}],
+    "rules": [{"on": {"press": "audio"}, "do": [{"set": "audio", "attr": "AXValue", "value": 1}]},
+              {"on": {"press": "ok"}, "do": [{"close": "dialog"}]}]})");
+  text["rules"].push_back({{"on", {{"press", "sync"}}},
+                           {"do", {{{"open", {{"id", "dialog"}, {"AXRole", "AXWindow"}, {"AXSubrole", "AXDialog"},
+                                              {"AXTitle", "Synchronize Clips"}, {"AXChildren", controls}}}}}}});
+  const std::string desktop = (folder.path / "desktop.json").string();
+  const std::string tracePath = (folder.path / "trace.json").string();
+  std::ofstream(desktop) << text.dump();
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    signal(SIGTERM, SIG_DFL);
+    setenv("CLAPPER_SCENARIO", desktop.c_str(), 1);
+    setenv("CLAPPER_TRACE", tracePath.c_str(), 1);
+    execl(CLAPPER_BINARY, CLAPPER_BINARY, "Sequence 01", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  std::string report;
+  char buffer[4096];
+  ssize_t n = read(out[0], buffer, sizeof buffer);
+  ASSERT_GT(n, 0);
+  report.append(buffer, static_cast<size_t>(n));
+  // Far more than a pipe holds is still to come.
+  ASSERT_EQ(n, static_cast<ssize_t>(sizeof buffer));
+  kill(pid, SIGTERM);
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+
+  const nlohmann::json trace = nlohmann::json::parse(test::readFile(tracePath).value_or("null"));
+  ASSERT_TRUE(trace.is_object());
+  EXPECT_EQ(trace["expect"]["report"], nlohmann::json::parse(report));
+  EXPECT_EQ(run(CLAPPER_BINARY, {"Sequence 01"}, {{"CLAPPER_SCENARIO", tracePath}}).out, report);
+}
+
+TEST(Program, ARedactedTraceHoldsNoTitleOfAWindowNorAnyText) {
+  const trace::testing::Folder folder;
+  const std::string path = (folder.path / "trace.json").string();
+  const auto args = std::vector<std::string>{"Sequence 01"};
+  const auto plain = run(CLAPPER_BINARY, args, {{"CLAPPER_SCENARIO", scenario("fail-return-key-error-alert")}});
+  const auto traced = run(CLAPPER_BINARY, args,
+                          {{"CLAPPER_SCENARIO", scenario("fail-return-key-error-alert")},
+                           {"CLAPPER_TRACE", path},
+                           {"CLAPPER_TRACE_REDACT", "1"}});
+  EXPECT_EQ(traced.out, plain.out);
+  const std::string text = test::readFile(path).value_or("");
+  for (const char* hidden : {"Synchronize Clips", "no common audio", "Synchronizing"})
+    EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
+  EXPECT_NE(text.find("xxxxxxxxxxx xxxxx"), std::string::npos);
+  const nlohmann::json trace = nlohmann::json::parse(text);
+  EXPECT_FALSE(trace["expect"].contains("report"));
+  EXPECT_NE(trace["about"].get<std::string>().find("texts redacted"), std::string::npos);
+  // What stays replays: the menus, the presses and the keys, up to the
+  // alert, which its placeholder text no longer makes one.
+  const auto replay = run(CLAPPER_BINARY, args, {{"CLAPPER_SCENARIO", path}});
+  EXPECT_EQ(replay.status, 0);
+  ASSERT_GE(replay.actions.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(replay.actions.begin(), replay.actions.begin() + 7),
+            std::vector<std::string>(plain.actions.begin(), plain.actions.begin() + 7));
+}
+
+// What the README gives as the sizes of these traces, with room to spare:
+// they grow with what changed, not with the reads.
+TEST(Program, TracesOfARunThatNeverSettlesAndOfAHungPremiereStaySmall) {
+  const trace::testing::Folder folder;
+  const std::string path = (folder.path / "trace.json").string();
+  const auto settles = run(CLAPPER_BINARY, {"Seq", "--select-all"},
+                           {{"CLAPPER_SCENARIO", scenario("fail-timeout-long-run")}, {"CLAPPER_TRACE", path}});
+  ASSERT_NE(settles.actions.back().find("reads=68"), std::string::npos) << settles.actions.back();
+  EXPECT_LT(test::readFile(path).value_or("").size(), 16'000u);
+  run(CLAPPER_BINARY, {"Sequence 01"}, {{"CLAPPER_SCENARIO", scenario("hostile-endless-hang")}, {"CLAPPER_TRACE", path}});
+  EXPECT_LT(test::readFile(path).value_or("").size(), 128'000u);
+}
+
+}  // namespace
