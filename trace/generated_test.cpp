@@ -29,7 +29,11 @@ TEST(Generated, ReplayFromTheirTraces) {
         clapper::testing::models(clapper::testing::Kind::any)(rc::Random(seed), static_cast<int>(i % 100)).value();
     const std::string scenario = clapper::testing::scenario(model);
     std::ofstream(path) << scenario;
-    const std::string d = trace::testing::replayDifference(path, model.args);
+    std::string d = trace::testing::replayDifference(path, model.args);
+#ifdef CLAPPER_MAC_ON_SIM_BINARY
+    if (const std::string m = trace::testing::macClockDifference(path, model.args); !m.empty())
+      d += "on a Mac's clock: " + m;
+#endif
     if (d.empty()) continue;
     ADD_FAILURE() << "seed " << seed << ":\n" << d << "of the desktop\n" << scenario;
     if (const char* keep = std::getenv("TRACE_KEEP"))

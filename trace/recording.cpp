@@ -128,7 +128,11 @@ Span play(Recording& r, const Call& c, int node, bool stall) {
   const std::int64_t start = r.clock;
   // A null element is refused before the call reaches an application.
   if (node < 0) return {start, start};
-  if (!r.latencyKnown) r.latencyKnown = true;  // no latency was seen: every wait is a hang
+  if (!r.latencyKnown) {
+    // No latency was seen: every wait is a hang.
+    r.latency = r.realClock ? 1 : 0;
+    r.latencyKnown = true;
+  }
   const std::int64_t want = c.end - r.origin - start;
   const std::int64_t timeout = r.nodes[static_cast<size_t>(node)].timeout;
   std::int64_t hang = std::clamp(want - r.latency, std::int64_t{0}, timeout);
@@ -243,8 +247,10 @@ void key(Recording& r, const Call& c) {
 
 void timeout(Recording& r, const Call& c) {
   // Answered locally: the latency, which this call shows as no other does.
+  // On a real clock at least a microsecond: a hang then ends before the
+  // call that waited on it, and one for the next call starts after it.
   if (!r.latencyKnown) {
-    r.latency = std::max<std::int64_t>(0, c.end - c.start);
+    r.latency = std::max<std::int64_t>(r.realClock ? 1 : 0, c.end - c.start);
     r.latencyKnown = true;
   }
   r.clock = platform::later(r.clock, r.latency);
@@ -261,6 +267,10 @@ void timeout(Recording& r, const Call& c) {
 void onCall(const Call& c) {
   Recording& r = current;
   ++r.calls;
+  // The simulated desktop answers these in no time; a real system does not.
+  const bool local = c.kind == Kind::trust || c.kind == Kind::apps || c.kind == Kind::bundle ||
+                     c.kind == Kind::pid || c.kind == Kind::application || c.kind == Kind::activate;
+  if (local && c.end > c.start) r.realClock = true;
   switch (c.kind) {
     case Kind::trust:
       r.trusted = c.result;

@@ -99,6 +99,7 @@ struct Recording {
   std::int64_t lastEnd = 0;  // of the last call, on the replay's clock
   std::int64_t latency = 0;
   bool latencyKnown = false;
+  bool realClock = false;  // a call that asks no application took time
   std::uint64_t calls = 0;
   int lastEvent = -1;
   std::uint64_t lastEventCall = 0;

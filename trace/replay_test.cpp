@@ -23,6 +23,15 @@ TEST_P(Scenario, ReplaysFromItsTrace) {
   EXPECT_EQ(trace::testing::replayDifference(GetParam(), args), "");
 }
 
+#ifdef CLAPPER_MAC_ON_SIM_BINARY
+TEST_P(Scenario, ReplaysARunOnAMacClockAlongItsPath) {
+  const nlohmann::json scenario = nlohmann::json::parse(test::readFile(GetParam()).value_or("{}"));
+  if (!scenario.contains("expect")) GTEST_SKIP() << "no arguments to run it with";
+  const auto args = scenario["expect"].value("args", std::vector<std::string>{});
+  EXPECT_EQ(trace::testing::macClockDifference(GetParam(), args), "");
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Files, Scenario, ::testing::ValuesIn(scenarioFiles()), test::scenarioName);
 
 }  // namespace

@@ -273,9 +273,13 @@ std::string scenarioText(const Recording& recording, const Trace& trace) {
   file["rules"] = std::move(rules);
   Out expect = Out::object();
   expect["args"] = trace.args;
-  // A redacted report would still name what the file replaces.
-  if (trace.report && !trace.redact) expect["report"] = Out::parse(*trace.report, nullptr, false);
-  expect["actions"] = actions(w);
+  // A redacted report would still name what the file replaces. A run that
+  // a signal ended has no report, and its replay goes on past its last action.
+  if (trace.report && !trace.redact) {
+    Out report = Out::parse(*trace.report, nullptr, false);
+    if (!report.is_discarded()) expect["report"] = std::move(report);
+  }
+  if (trace.report) expect["actions"] = actions(w);
   file["expect"] = std::move(expect);
   return file.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -91,5 +92,38 @@ inline std::string replayDifference(const std::string& scenario, const std::vect
 #endif
   return d;
 }
+
+#ifdef CLAPPER_MAC_ON_SIM_BINARY
+// Runs the scenario on platform/mac's build with the time a Mac adds
+// (CLAPPER_SIM_JITTER: sleeps and calls up to 2 ms longer, no two alike),
+// with the trace, and replays the trace on the simulated build: it must take
+// the same path (status, outcome, steps, dump, action lines) with times
+// within a tenth. What differs; "" for nothing.
+inline std::string macClockDifference(const std::string& scenario, const std::vector<std::string>& args) {
+  Folder folder;
+  const std::string trace = (folder.path / "trace.json").string();
+  const ChildResult mac = run(CLAPPER_MAC_ON_SIM_BINARY, args,
+                              {{"CLAPPER_SCENARIO", scenario}, {"CLAPPER_TRACE", trace}, {"CLAPPER_SIM_JITTER", "2000"}});
+  const ChildResult replay = run(CLAPPER_BINARY, args, {{"CLAPPER_SCENARIO", trace}});
+  std::ostringstream d;
+  if (replay.status != mac.status || replay.err != mac.err) d << "status or standard error: " << replay.err << "\n";
+  const nlohmann::json got = nlohmann::json::parse(replay.out, nullptr, false);
+  const nlohmann::json want = nlohmann::json::parse(mac.out, nullptr, false);
+  if (!got.is_object() || !want.is_object()) return d.str() + "no report: " + replay.out + " / " + mac.out;
+  for (const char* key : {"ok", "error", "message", "steps", "dialog"}) {
+    if (got[key] != want[key]) d << key << ": " << got[key] << " instead of " << want[key] << "\n";
+  }
+  const auto times = got["times"].get<std::vector<double>>(), wanted = want["times"].get<std::vector<double>>();
+  for (size_t i = 0; i < times.size() && i < wanted.size(); ++i) {
+    if (std::abs(times[i] - wanted[i]) > 0.1 + 1e-9) d << "times[" << i << "]: " << times[i] << " instead of " << wanted[i] << "\n";
+  }
+  const auto withoutStats = [](std::vector<std::string> lines) {
+    if (!lines.empty()) lines.pop_back();
+    return lines;
+  };
+  if (withoutStats(replay.actions) != withoutStats(mac.actions)) d << difference("actions", replay, mac);
+  return d.str();
+}
+#endif
 
 }  // namespace trace::testing

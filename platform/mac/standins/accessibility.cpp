@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mac/standins/jitter.h"
 #include "platform/mac/standins/objects.h"
 #include "platform/mac/standins/runtime.h"
 #include "platform/sim/calls.h"
@@ -147,6 +148,7 @@ CFTypeID AXUIElementGetTypeID(void) {
 
 // developer.apple.com/documentation/applicationservices/axuielementcreateapplication(_:)
 AXUIElementRef AXUIElementCreateApplication(pid_t pid) {
+  standins::delay();
   return newElement(sim::application(pid), "AXUIElementCreateApplication");
 }
 
@@ -161,6 +163,7 @@ AXError AXUIElementSetMessagingTimeout(AXUIElementRef element, float timeoutInSe
 // has none; on failure nothing is stored.
 AXError AXUIElementCopyAttributeValue(AXUIElementRef element, CFStringRef attribute, CFTypeRef* value) {
   if (!isString(attribute) || value == nullptr) return kAXErrorIllegalArgument;
+  standins::delay();
   const sim::StoredRead read = sim::read(handleOf(element), text(attribute));
   if (read.error != kAXErrorSuccess) return static_cast<AXError>(read.error);
   *value = copyOf(read.value, read);
@@ -181,6 +184,7 @@ AXError AXUIElementCopyActionNames(AXUIElementRef element, CFArrayRef* names) {
 // choices.h: modal-press, press-disabled, press-stale.
 AXError AXUIElementPerformAction(AXUIElementRef element, CFStringRef action) {
   if (!isString(action)) return kAXErrorIllegalArgument;
+  standins::delay();
   return static_cast<AXError>(sim::perform(handleOf(element), text(action)));
 }
 

@@ -1,6 +1,9 @@
 // Mach absolute time played on the simulated desktop's virtual clock.
 #include <mach/mach_time.h>
 
+#include <cstdlib>
+
+#include "platform/mac/standins/jitter.h"
 #include "platform/platform.h"
 #include "platform/sim/calls.h"
 
@@ -13,6 +16,28 @@ namespace {
 constexpr mach_timebase_info_data_t timebase{3000, 3};
 
 }  // namespace
+
+namespace standins {
+
+std::int64_t jitter() {
+  static const std::int64_t most = [] {
+    const char* text = std::getenv("CLAPPER_SIM_JITTER");
+    return text == nullptr ? 0 : std::atoll(text);
+  }();
+  if (most <= 0) return 0;
+  // xorshift64: the same amounts in every run.
+  static std::uint64_t x = 88172645463325252ull;
+  x ^= x << 13;
+  x ^= x >> 7;
+  x ^= x << 17;
+  return static_cast<std::int64_t>(x % static_cast<std::uint64_t>(most + 1));
+}
+
+void delay() {
+  if (const std::int64_t t = jitter()) platform::sim::sleep(t);
+}
+
+}  // namespace standins
 
 extern "C" {
 
@@ -31,7 +56,7 @@ kern_return_t mach_wait_until(std::uint64_t deadline) {
   const std::int64_t now = platform::sim::clock();
   const std::int64_t until =
       deadline > static_cast<std::uint64_t>(platform::clockEnd) ? platform::clockEnd : static_cast<std::int64_t>(deadline);
-  if (until > now) platform::sim::sleep(until - now);
+  if (until > now) platform::sim::sleep(platform::later(until - now, standins::jitter()));
   return KERN_SUCCESS;
 }
 
