@@ -2,7 +2,7 @@
 // answer every generated desktop alike, hostile shapes included: the same
 // status, report, standard error, action and stats lines, and for snapshot
 // the same file, byte for byte, with no Core Foundation object left alive.
-// The seed is rapidcheck's: RC_PARAMS="seed=N" runs the same desktops again.
+// Each run prints its seed; PROPERTY_SEED=N runs the same desktops again.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 #include <rapidcheck/gtest.h>
