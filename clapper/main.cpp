@@ -6,6 +6,7 @@
 
 #include "clapper/report.h"
 #include "clapper/run.h"
+#include "platform/platform.h"
 #include "process/out_of_memory.h"
 #include "process/standard_streams.h"
 #include "trace/trace.h"
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
     const std::string report = clapper::run(args);
     clapper::print(report);
     trace::end(report);
+  } catch (const platform::Unusable& unusable) {
+    // Only the simulated desktop refuses: a file that cannot be used.
+    std::cerr << unusable.why << '\n';
+    return 2;
   } catch (const std::bad_alloc&) {
     // Thrown without operator new: a length that no allocation can hold.
     outOfMemory();

@@ -28,6 +28,15 @@ constexpr int apiDisabled = -25211;
 constexpr int noValue = -25212;
 }  // namespace error
 
+// What a backend throws when it cannot be used at all, before it has
+// answered anything: on the simulated desktop, a scenario or actions file
+// that cannot be used. It carries the one line that says why; the program
+// decides what follows. It is no standard exception, so that nothing that
+// catches those takes it for the failure of one step.
+struct Unusable {
+  std::string why;
+};
+
 // A retained Accessibility element; copies share one reference, released
 // with the last copy. There is deliberately no operator==: identity is
 // asked of the platform with same().

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "process/out_of_memory.h"
 #include "process/standard_streams.h"
 #include "snapshot/interrupt.h"
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   snapshot::catchInterrupt();
   try {
     return snapshot::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+  } catch (const platform::Unusable& unusable) {
+    // Only the simulated desktop refuses: a file that cannot be used.
+    std::cerr << unusable.why << '\n';
+    return 2;
   } catch (const std::bad_alloc&) {
     process::endOutOfMemory("snapshot: out of memory\n", 1);
   }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -310,18 +311,30 @@ TEST_F(FirstUse, LoadsTheBuiltInDesktopWithoutScenario) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(FirstUse, BadScenarioPrintsOneLineAndExits2) {
+// The first call refuses with the one line that says why; the program
+// decides what follows (status 2). In a child: the desktop stays unloaded.
+void firstCallRefuses() {
+  try {
+    platform::now();
+  } catch (const platform::Unusable& unusable) {
+    std::fprintf(stderr, "%s", unusable.why.c_str());
+    std::_Exit(2);
+  }
+  std::_Exit(0);
+}
+
+TEST_F(FirstUse, BadScenarioRefusesTheFirstCallWithOneLine) {
   const std::string path = file("bad-scenario.json");
   std::ofstream(path) << "{\"apps\": [{\"pid\": \"x\"}]}";
   setenv("CLAPPER_SCENARIO", path.c_str(), 1);
-  EXPECT_EXIT(platform::now(), ::testing::ExitedWithCode(2),
-              "^" + path + ": apps\\[0\\]\\.pid: expected an integer, got a string\n$");
+  EXPECT_EXIT(firstCallRefuses(), ::testing::ExitedWithCode(2),
+              "^" + path + ": apps\\[0\\]\\.pid: expected an integer, got a string$");
 }
 
-TEST_F(FirstUse, UnwritableActionsFileStopsTheRun) {
+TEST_F(FirstUse, UnwritableActionsFileRefusesTheFirstCall) {
   setenv("CLAPPER_ACTIONS", "/nonexistent/actions.txt", 1);
-  EXPECT_EXIT(platform::now(), ::testing::ExitedWithCode(2),
-              "^/nonexistent/actions.txt: cannot open the actions file: No such file or directory\n$");
+  EXPECT_EXIT(firstCallRefuses(), ::testing::ExitedWithCode(2),
+              "^/nonexistent/actions.txt: cannot open the actions file: No such file or directory$");
 }
 
 TEST_F(FirstUse, ActionsFileGetsEveryLineAndStatsAtExit) {

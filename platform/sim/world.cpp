@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "platform/sim/default_scenario.h"
 
 namespace platform::sim {
@@ -108,8 +109,7 @@ Desktop& loadedDesktop(World& w) {
         install(w, parseScenario(defaultScenario(), "scenarios/default.json"));
       }
     } catch (const LoadError& e) {
-      std::fprintf(stderr, "%s\n", e.what());
-      std::exit(2);
+      throw Unusable{e.what()};
     }
   }
   return *w.desktop;
