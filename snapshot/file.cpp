@@ -291,7 +291,9 @@ void node(Writer& w, int index, int level) {
   const auto& attributes = n.attributes;
   const std::string* role = nullptr;
   for (auto a = attributes.begin(); a != attributes.end(); ++a) {
-    const auto& [name, read] = *a;
+    // Not a structured binding: clang 14 does not let the lambda below capture one.
+    const std::string& name = a->first;
+    const auto& read = a->second;
     if (!name.starts_with("AX") ||
         std::any_of(attributes.begin(), a, [&](const auto& before) { return before.first == name; }))
       continue;
