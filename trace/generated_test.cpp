@@ -1,7 +1,8 @@
 // Generated desktops (fuzz/desktops.h), run with the trace and replayed from
 // it. Seeded, so that every run of the suite tries the same ones:
 // TRACE_DESKTOPS desktops (default 25) from shard TRACE_SHARD of the seeds;
-// with TRACE_KEEP=FOLDER, a desktop that fails is kept there as seed-N.json.
+// with TRACE_KEEP=FOLDER, a desktop that fails is kept there as seed-N.json;
+// TRACE_MAC_CLOCK=0 leaves out the replay of a run on a Mac's clock.
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -31,8 +32,10 @@ TEST(Generated, ReplayFromTheirTraces) {
     std::ofstream(path) << scenario;
     std::string d = trace::testing::replayDifference(path, model.args);
 #ifdef CLAPPER_MAC_ON_SIM_BINARY
-    if (const std::string m = trace::testing::macClockDifference(path, model.args); !m.empty())
-      d += "on a Mac's clock: " + m;
+    if (setting("TRACE_MAC_CLOCK", 1) != 0) {
+      if (const std::string m = trace::testing::macClockDifference(path, model.args); !m.empty())
+        d += "on a Mac's clock: " + m;
+    }
 #endif
     if (d.empty()) continue;
     ADD_FAILURE() << "seed " << seed << ":\n" << d << "of the desktop\n" << scenario;
