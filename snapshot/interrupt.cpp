@@ -3,7 +3,8 @@
 #include <signal.h>
 
 #include <csignal>
-#include <initializer_list>
+
+#include "process/end_signals.h"
 
 namespace snapshot {
 
@@ -30,18 +31,8 @@ void onInterrupt(int signal) {
 }  // namespace
 
 void catchInterrupt() {
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
   // The first one only sets the flag: a write into a full pipe goes on, not fails.
-  action.sa_flags = SA_RESTART;
-  // A closed Terminal window sends SIGHUP, a system shutting down SIGTERM.
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    // One ignored when the process started stays ignored: nohup asked for it.
-    struct sigaction earlier {};
-    if (sigaction(signal, nullptr, &earlier) == 0 && earlier.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
+  process::catchEndSignals(onInterrupt);
 }
 
 bool interrupted() { return caught != 0; }

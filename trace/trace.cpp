@@ -1,7 +1,6 @@
 #include "trace/trace.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <initializer_list>
 #include <optional>
 
 #include "platform/platform.h"
 #include "platform/scenario_bound.h"
+#include "process/end_signals.h"
 #include "trace/recording.h"
 #include "trace/scenario.h"
 
@@ -33,19 +32,6 @@ Tracing tracing;
 volatile std::sig_atomic_t caught = 0;
 
 void onSignal(int signal) { caught = signal; }
-
-void catchSignals() {
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
-  // Only the number tells: what the signal interrupts goes on.
-  action.sa_flags = SA_RESTART;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction earlier {};
-    if (sigaction(signal, nullptr, &earlier) == 0 && earlier.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
-}
 
 void complain(const std::string& problem) {
   const std::string line = "clapper: the trace " + tracing.path + " was not written: " + problem + "\n";
@@ -133,7 +119,8 @@ void begin(const std::vector<std::string>& args) {
   if (path == nullptr || *path == '\0') return;
   const char* redact = std::getenv("CLAPPER_TRACE_REDACT");
   tracing = Tracing{true, path, redact != nullptr && std::string(redact) == "1", args};
-  catchSignals();
+  // Only the number tells: what the signal interrupts goes on.
+  process::catchEndSignals(onSignal);
   startRecording();
   afterEachCall(checkSignal);
 }
