@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "clapper/testing.h"
+#include "testing/sanitizers.h"
 
 namespace {
 
@@ -14,14 +15,6 @@ using clapper::testing::acrossMemoryLimits;
 using clapper::testing::Child;
 using clapper::testing::ChildResult;
 using clapper::testing::runClapper;
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 struct Swept {
   const char* program;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clapper/testing.h"
+#include "testing/sanitizers.h"
 
 namespace {
 
@@ -128,14 +129,6 @@ TEST(Program, AnActionsFifoThatNoOneReadsStopsWithOneLine) {
   EXPECT_EQ(outcome.err, fifo + ": cannot open the actions file: a FIFO that no one reads\n");
   unlink(fifo.c_str());
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // A file within the size bound whose tree outgrows the memory there is: out
 // of memory while it is parsed, or with too little left to free it after the

@@ -18,6 +18,7 @@
 #include "clapper/testing.h"
 #include "snapshot/capture.h"
 #include "snapshot/test_capture.h"
+#include "testing/sanitizers.h"
 
 namespace {
 
@@ -110,14 +111,6 @@ TEST(Memory, RunningOutAtTheCapturesFirstAllocationReadsNothing) {
   EXPECT_EQ(c.cuts.capture.stop, snapshot::Stop::memory);
   EXPECT_EQ(g.read, 0u);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 // Over the band of limits at which the program starts but may not finish:
 // the whole file, or status 1 and one line that says memory ran out, with
