@@ -95,8 +95,8 @@ class Run:
 
 class Parse(unittest.TestCase):
     def test_every_run_block_passes_shellcheck(self):
-        for job, spec in workflow()["jobs"].items():
-            for s in spec["steps"]:
+        for job, definition in workflow()["jobs"].items():
+            for s in definition["steps"]:
                 if "run" not in s:
                     continue
                 script = "#!/bin/bash -e\n" + expand(s["run"], {})
