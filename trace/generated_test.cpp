@@ -2,7 +2,8 @@
 // it. Seeded, so that every run of the suite tries the same ones:
 // TRACE_DESKTOPS desktops (default 25) from shard TRACE_SHARD of the seeds;
 // with TRACE_KEEP=FOLDER, a desktop that fails is kept there as seed-N.json;
-// TRACE_MAC_CLOCK=0 leaves out the replay of a run on a Mac's clock.
+// TRACE_JITTER sets how much longer a Mac's clock makes each sleep and call
+// at most (µs, default 2000).
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
 
@@ -32,10 +33,8 @@ TEST(Generated, ReplayFromTheirTraces) {
     std::ofstream(path) << scenario;
     std::string d = trace::testing::replayDifference(path, model.args);
 #ifdef CLAPPER_MAC_ON_SIM_BINARY
-    if (setting("TRACE_MAC_CLOCK", 1) != 0) {
-      if (const std::string m = trace::testing::macClockDifference(path, model.args); !m.empty())
-        d += "on a Mac's clock: " + m;
-    }
+    if (const std::string m = trace::testing::macClockDifference(path, model.args); !m.empty())
+      d += "on a Mac's clock: " + m;
 #endif
     if (d.empty()) continue;
     ADD_FAILURE() << "seed " << seed << ":\n" << d << "of the desktop\n" << scenario;

@@ -81,6 +81,26 @@ struct Waited {
   bool timedOut = false;  // it failed at its messaging timeout: a longer hang ends it alike
 };
 
+// The last call that took time, as long as nothing after it took time of
+// its own but sleeps (keys and calls that ask no application take none).
+// A sleep that lasted longer than asked, or a call that cannot last here as
+// long as it did, has it end later instead, so that the clock after them is
+// the run's.
+struct Played {
+  std::uint64_t call = 0;  // 0: none
+  int node = -1;
+  std::int64_t start = 0;
+  std::int64_t want = 0;  // how long it lasted, as played so far
+  std::int64_t end = 0;
+  bool stall = false;
+  int change = -1;  // its hang among the changes
+  Waited before;    // its app's, and the last event, when it started
+  int lastEvent = -1;
+  std::uint64_t lastEventCall = 0;
+  int event = -1;         // the press it performed
+  std::vector<int> keys;  // the keys pressed since
+};
+
 // An action line the replay writes; a press names its node at the end.
 struct Line {
   std::string text;
@@ -106,6 +126,7 @@ struct Recording {
   std::vector<Event> events;
   std::vector<Change> changes;
   std::unordered_map<int, Waited> waited;  // by app
+  Played played;
   std::vector<Line> lines;
   std::uint64_t inexact = 0;  // calls the replay cannot give as they were
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -94,8 +95,15 @@ inline std::string replayDifference(const std::string& scenario, const std::vect
 }
 
 #ifdef CLAPPER_MAC_ON_SIM_BINARY
+// How much longer a Mac's clock makes each sleep and call at most, in µs:
+// TRACE_JITTER, else 2000.
+inline long macJitter() {
+  const char* text = std::getenv("TRACE_JITTER");
+  return text != nullptr && *text != '\0' ? std::atol(text) : 2000;
+}
+
 // Runs the scenario on platform/mac's build with the time a Mac adds
-// (CLAPPER_SIM_JITTER: sleeps and calls up to 2 ms longer, no two alike),
+// (CLAPPER_SIM_JITTER: sleeps and calls up to macJitter() longer, no two alike),
 // with the trace, and replays the trace on the simulated build: it must take
 // the same path (status, outcome, steps, dump, action lines) with times
 // within a tenth. What differs; "" for nothing.
@@ -103,7 +111,7 @@ inline std::string macClockDifference(const std::string& scenario, const std::ve
   Folder folder;
   const std::string trace = (folder.path / "trace.json").string();
   const ChildResult mac = run(CLAPPER_MAC_ON_SIM_BINARY, args,
-                              {{"CLAPPER_SCENARIO", scenario}, {"CLAPPER_TRACE", trace}, {"CLAPPER_SIM_JITTER", "2000"}});
+                              {{"CLAPPER_SCENARIO", scenario}, {"CLAPPER_TRACE", trace}, {"CLAPPER_SIM_JITTER", std::to_string(macJitter())}});
   const ChildResult replay = run(CLAPPER_BINARY, args, {{"CLAPPER_SCENARIO", trace}});
   std::ostringstream d;
   if (replay.status != mac.status || replay.err != mac.err) d << "status or standard error: " << replay.err << "\n";
