@@ -82,6 +82,82 @@ TEST(Program, OnSigtermTheTraceIsWrittenAndTheProcessEndsByIt) {
   EXPECT_EQ(run(CLAPPER_BINARY, {"Sequence 01"}, {{"CLAPPER_SCENARIO", tracePath}}).out, report);
 }
 
+// SIGTERM in the middle of the run, while it waits for Premiere to finish
+// (a window of 150 texts above a progress bar, read at every poll, so that
+// the wait takes seconds): the trace of the run so far is written, nothing
+// reaches standard output, the process ends by the signal, and the replay
+// of the trace takes the actions the run had taken.
+TEST(Program, OnSigtermMidRunTheTraceSoFarIsWrittenAndReplaysItsActions) {
+  const trace::testing::Folder folder;
+  nlohmann::ordered_json working = nlohmann::ordered_json::array();
+  for (int i = 0; i < 150; ++i) working.push_back({{"AXRole", "AXStaticText"}, {"AXValue", "Analyzing clip " + std::to_string(i)}});
+  working.push_back({{"AXRole", "AXProgressIndicator"}, {"AXValue", 0.5}});
+  nlohmann::ordered_json text = nlohmann::ordered_json::parse(R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 4242, "ui": {
+    "AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXRole": "AXWindow", "AXSubrole": "AXStandardWindow"}],
+    "AXMenuBar": {"AXRole": "AXMenuBar", "AXChildren": [{"AXRole": "AXMenuBarItem", "AXTitle": "Clip", "AXChildren": [
+      {"AXRole": "AXMenu", "AXChildren": [{"id": "sync", "AXRole": "AXMenuItem", "AXTitle": "Synchronize...", "AXEnabled": true}]}]}]}}}],
+    "rules": [{"on": {"press": "sync"}, "do": [{"open": {"id": "dialog", "AXRole": "AXWindow", "AXSubrole": "AXDialog",
+                "AXTitle": "Synchronize Clips", "AXChildren": [{"id": "audio", "AXRole": "AXRadioButton", "AXTitle": "Audio", "AXValue": 0},
+                                                               {"id": "ok", "AXRole": "AXButton", "AXTitle": "OK"}]}}]},
+              {"on": {"press": "audio"}, "do": [{"set": "audio", "attr": "AXValue", "value": 1}]}]})");
+  text["rules"].push_back({{"on", {{"press", "ok"}}},
+                           {"do", {{{"close", "dialog"}},
+                                   {{"open", {{"id", "working"}, {"AXRole", "AXWindow"}, {"AXSubrole", "AXStandardWindow"},
+                                              {"AXTitle", "Working"}, {"AXChildren", working}}}}}}});
+  const std::string desktop = (folder.path / "desktop.json").string();
+  const std::string actionsPath = (folder.path / "actions.txt").string();
+  const std::string tracePath = (folder.path / "trace.json").string();
+  std::ofstream(desktop) << text.dump();
+
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    signal(SIGTERM, SIG_DFL);
+    setenv("CLAPPER_SCENARIO", desktop.c_str(), 1);
+    setenv("CLAPPER_ACTIONS", actionsPath.c_str(), 1);
+    setenv("CLAPPER_TRACE", tracePath.c_str(), 1);
+    execl(CLAPPER_BINARY, CLAPPER_BINARY, "Sequence 01", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  // The OK button's press is the last action before the wait.
+  std::string lines;
+  for (int waited = 0; waited < 30'000 && lines.find("press ok\n") == std::string::npos; ++waited) {
+    usleep(1000);
+    lines = test::readFile(actionsPath).value_or("");
+  }
+  kill(pid, SIGTERM);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << ", the run ended before the signal: " << report;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(report, "");
+
+  const nlohmann::json trace = nlohmann::json::parse(test::readFile(tracePath).value_or("null"));
+  ASSERT_TRUE(trace.is_object());
+  EXPECT_NE(trace["about"].get<std::string>().find(", ended by signal 15 before its report"), std::string::npos)
+      << trace["about"];
+  EXPECT_EQ(trace["expect"], nlohmann::json({{"args", {"Sequence 01"}}}));
+  std::vector<std::string> taken;
+  std::istringstream taking(test::readFile(actionsPath).value_or(""));
+  for (std::string line; std::getline(taking, line);) {
+    if (!line.starts_with("stats ")) taken.push_back(line);
+  }
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.back(), "press ok");
+  const auto replay = run(CLAPPER_BINARY, {"Sequence 01"}, {{"CLAPPER_SCENARIO", tracePath}});
+  ASSERT_GE(replay.actions.size(), taken.size());
+  EXPECT_EQ(std::vector<std::string>(replay.actions.begin(), replay.actions.begin() + static_cast<long>(taken.size())),
+            taken);
+}
+
 TEST(Program, ARedactedTraceHoldsNoTitleOfAWindowNorAnyText) {
   const trace::testing::Folder folder;
   const std::string path = (folder.path / "trace.json").string();
