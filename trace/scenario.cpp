@@ -250,6 +250,46 @@ Out actions(const Writer& w) {
   return lines;
 }
 
+// The file as people read it: a value on one line where it fits in the
+// width, its items one to a line, indented, where it does not.
+constexpr size_t width = 120;
+
+std::string scalar(const Out& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+// Appends v on one line; false once text is longer than limit.
+bool oneLine(const Out& v, std::string& text, size_t limit) {
+  if (v.is_object() || v.is_array()) {
+    text += v.is_object() ? '{' : '[';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!first) text += ", ";
+      first = false;
+      if (v.is_object()) text += scalar(Out(it.key())) + ": ";
+      if (text.size() > limit || !oneLine(*it, text, limit)) return false;
+    }
+    text += v.is_object() ? '}' : ']';
+  } else {
+    text += scalar(v);
+  }
+  return text.size() <= limit;
+}
+
+void laidOut(const Out& v, std::string& text, int depth) {
+  const size_t lineStart = text.rfind('\n') + 1;
+  const size_t start = text.size();
+  if (oneLine(v, text, lineStart + width) || v.empty() || !(v.is_object() || v.is_array())) return;
+  text.resize(start);
+  const std::string indent(static_cast<size_t>(depth) + 1, ' ');
+  text += v.is_object() ? "{\n" : "[\n";
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it != v.begin()) text += ",\n";
+    text += indent;
+    if (v.is_object()) text += scalar(Out(it.key())) + ": ";
+    laidOut(*it, text, depth + 1);
+  }
+  text += "\n" + std::string(static_cast<size_t>(depth), ' ') + (v.is_object() ? '}' : ']');
+}
+
 }  // namespace
 
 std::string scenarioText(const Recording& recording, const Trace& trace) {
@@ -281,7 +321,9 @@ std::string scenarioText(const Recording& recording, const Trace& trace) {
   }
   if (trace.report) expect["actions"] = actions(w);
   file["expect"] = std::move(expect);
-  return file.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  std::string text;
+  laidOut(file, text, 0);
+  return text + "\n";
 }
 
 }  // namespace trace
