@@ -24,6 +24,46 @@ Out seconds(std::int64_t microseconds) {
   return Out(static_cast<double>(microseconds) / 1e6);
 }
 
+// The file as people read it: a value on one line where it fits in the
+// width, its items one to a line, indented, where it does not.
+constexpr size_t width = 120;
+
+std::string scalar(const Out& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+// Appends v on one line; false once text is longer than limit.
+bool oneLine(const Out& v, std::string& text, size_t limit) {
+  if (v.is_object() || v.is_array()) {
+    text += v.is_object() ? '{' : '[';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!first) text += ", ";
+      first = false;
+      if (v.is_object()) text += scalar(Out(it.key())) + ": ";
+      if (text.size() > limit || !oneLine(*it, text, limit)) return false;
+    }
+    text += v.is_object() ? '}' : ']';
+  } else {
+    text += scalar(v);
+  }
+  return text.size() <= limit;
+}
+
+void laidOut(const Out& v, std::string& text, int depth) {
+  const size_t lineStart = text.rfind('\n') + 1;
+  const size_t start = text.size();
+  if (oneLine(v, text, lineStart + width) || v.empty() || !(v.is_object() || v.is_array())) return;
+  text.resize(start);
+  const std::string indent(static_cast<size_t>(depth) + 1, ' ');
+  text += v.is_object() ? "{\n" : "[\n";
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (it != v.begin()) text += ",\n";
+    text += indent;
+    if (v.is_object()) text += scalar(Out(it.key())) + ": ";
+    laidOut(*it, text, depth + 1);
+  }
+  text += "\n" + std::string(static_cast<size_t>(depth), ' ') + (v.is_object() ? '}' : ']');
+}
+
 struct Writer {
   const Recording& r;
   const Trace& t;
@@ -31,7 +71,18 @@ struct Writer {
   std::vector<char> defined;
   std::unordered_set<std::string> used;
   std::vector<Out> apart;  // definitions for the rule that never fires
+  std::string text;        // the file so far
+  bool ruled = false;      // a rule is written
 };
+
+// A rule, laid out as the next one of the file's: rules go to the text as
+// they are made, so that a run's thousands of hangs are never all held as
+// values at once.
+void emit(Writer& w, const Out& rule) {
+  w.text += w.ruled ? ",\n  " : "\n  ";
+  w.ruled = true;
+  laidOut(rule, w.text, 2);
+}
 
 std::string fresh(Writer& w, std::string id) {
   while (!w.used.insert(id).second) id += "'";
@@ -153,7 +204,7 @@ Out apps(Writer& w) {
 }
 
 // Hangs and changes on the clock, one rule for each moment.
-void timed(Writer& w, Out& rules) {
+void timed(Writer& w) {
   struct Item {
     std::int64_t at;
     const Change* change;
@@ -172,14 +223,14 @@ void timed(Writer& w, Out& rules) {
       effects.push_back(effect(w, *items[i].change));
     }
     rule["do"] = std::move(effects);
-    rules.push_back(std::move(rule));
+    emit(w, rule);
   }
 }
 
 // Presses and keys that the replay must answer as they were answered, or
 // that changed something at once: a rule for each of them, counted on a
 // node of its own when more than the first one is.
-void evented(Writer& w, Out& rules) {
+void evented(Writer& w) {
   std::vector<std::vector<const Change*>> of(w.r.events.size());
   for (const Change& c : w.r.changes) {
     if (c.event >= 0) of[static_cast<size_t>(c.event)].push_back(&c);
@@ -233,7 +284,7 @@ void evented(Writer& w, Out& rules) {
       if (e.stall) rule["stall"] = true;
       for (const Change* c : of[group[k]]) effects.push_back(effect(w, *c));
       rule["do"] = std::move(effects);
-      rules.push_back(std::move(rule));
+      emit(w, rule);
     }
   }
 }
@@ -250,67 +301,33 @@ Out actions(const Writer& w) {
   return lines;
 }
 
-// The file as people read it: a value on one line where it fits in the
-// width, its items one to a line, indented, where it does not.
-constexpr size_t width = 120;
-
-std::string scalar(const Out& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
-
-// Appends v on one line; false once text is longer than limit.
-bool oneLine(const Out& v, std::string& text, size_t limit) {
-  if (v.is_object() || v.is_array()) {
-    text += v.is_object() ? '{' : '[';
-    bool first = true;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!first) text += ", ";
-      first = false;
-      if (v.is_object()) text += scalar(Out(it.key())) + ": ";
-      if (text.size() > limit || !oneLine(*it, text, limit)) return false;
-    }
-    text += v.is_object() ? '}' : ']';
-  } else {
-    text += scalar(v);
-  }
-  return text.size() <= limit;
-}
-
-void laidOut(const Out& v, std::string& text, int depth) {
-  const size_t lineStart = text.rfind('\n') + 1;
-  const size_t start = text.size();
-  if (oneLine(v, text, lineStart + width) || v.empty() || !(v.is_object() || v.is_array())) return;
-  text.resize(start);
-  const std::string indent(static_cast<size_t>(depth) + 1, ' ');
-  text += v.is_object() ? "{\n" : "[\n";
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    if (it != v.begin()) text += ",\n";
-    text += indent;
-    if (v.is_object()) text += scalar(Out(it.key())) + ": ";
-    laidOut(*it, text, depth + 1);
-  }
-  text += "\n" + std::string(static_cast<size_t>(depth), ' ') + (v.is_object() ? '}' : ']');
-}
-
 }  // namespace
 
 std::string scenarioText(const Recording& recording, const Trace& trace) {
-  Writer w{recording, trace, {}, {}, {}, {}};
+  Writer w{recording, trace, {}, {}, {}, {}, {}, false};
   assignIds(w);
-  Out file = Out::object();
-  file["about"] = trace.about;
-  file["trusted"] = recording.trusted;
-  file["latency"] = seconds(recording.latency);
-  file["apps"] = apps(w);
-  Out rules = Out::array();
-  timed(w, rules);
-  evented(w, rules);
+  std::string& text = w.text;
+  const auto member = [&](const char* key, const Out& value) {
+    text += " " + scalar(Out(key)) + ": ";
+    laidOut(value, text, 1);
+    text += ",\n";
+  };
+  text = "{\n";
+  member("about", trace.about);
+  member("trusted", recording.trusted);
+  member("latency", seconds(recording.latency));
+  member("apps", apps(w));
+  text += " \"rules\": [";
+  timed(w);
+  evented(w);
   for (size_t i = 0; i < recording.nodes.size(); ++i) {
     if (!w.defined[i]) {
       w.defined[i] = 1;
       w.apart.push_back(Out{{"open", body(w, static_cast<int>(i), 0)}});
     }
   }
-  if (!w.apart.empty()) rules.push_back(Out{{"on", Out{{"at", never}}}, {"do", std::move(w.apart)}});
-  file["rules"] = std::move(rules);
+  if (!w.apart.empty()) emit(w, Out{{"on", Out{{"at", never}}}, {"do", std::move(w.apart)}});
+  text += w.ruled ? "\n ],\n" : "],\n";
   Out expect = Out::object();
   expect["args"] = trace.args;
   // A redacted report would still name what the file replaces. A run that
@@ -320,10 +337,10 @@ std::string scenarioText(const Recording& recording, const Trace& trace) {
     if (!report.is_discarded()) expect["report"] = std::move(report);
   }
   if (trace.report) expect["actions"] = actions(w);
-  file["expect"] = std::move(expect);
-  std::string text;
-  laidOut(file, text, 0);
-  return text + "\n";
+  text += " \"expect\": ";
+  laidOut(expect, text, 1);
+  text += "\n}\n";
+  return std::move(text);
 }
 
 }  // namespace trace
