@@ -11,6 +11,8 @@
 #include "clapper/run.h"
 #include "platform/sim/sim.h"
 #include "testing/read_file.h"
+#include "trace/recording.h"
+#include "trace/scenario.h"
 
 namespace {
 
@@ -69,6 +71,44 @@ BENCHMARK_CAPTURE(Run, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json"
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, Japanese, SCENARIO_DIR "/lang-japanese.json",
                   std::vector<std::string>{"シーケンス 01", "--select-all"}, true)
+    ->Unit(benchmark::kMicrosecond);
+
+// Whole runs recorded as CLAPPER_TRACE records them, and the trace written:
+// against Run above, what the recording and the file cost.
+void RecordAndWrite(benchmark::State& bench, const char* path, std::vector<std::string> args) {
+  const std::string scenario = test::readFile(path).value();
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    platform::sim::load(scenario, path);
+    bench.ResumeTiming();
+    trace::startRecording();
+    const std::string report = run(args);
+    trace::stopRecording();
+    bytes = trace::scenarioText(trace::recording(), trace::Trace{args, report, false, "benchmark"}).size();
+    trace::clearRecording();
+  }
+  bench.counters["bytes"] = static_cast<double>(bytes);
+  peakResidentSize(bench);
+}
+BENCHMARK_CAPTURE(RecordAndWrite, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RecordAndWrite, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",
+                  std::vector<std::string>{"Seq", "--select-all"})
+    ->Unit(benchmark::kMillisecond);
+
+// The file alone, of a run recorded once.
+void WriteTrace(benchmark::State& bench, const char* path, std::vector<std::string> args) {
+  platform::sim::load(test::readFile(path).value(), path);
+  trace::startRecording();
+  const std::string report = run(args);
+  trace::stopRecording();
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(trace::scenarioText(trace::recording(), trace::Trace{args, report, false, "benchmark"}));
+  }
+  trace::clearRecording();
+}
+BENCHMARK_CAPTURE(WriteTrace, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"})
     ->Unit(benchmark::kMicrosecond);
 
 // n JSON texts made by item(0) ... item(n - 1), joined by commas.
