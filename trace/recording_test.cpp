@@ -20,7 +20,7 @@ const char* desktop = R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid":
   "AXRole": "AXApplication", "AXTitle": "Premiere", "AXChildren": [{"AXRole": "AXButton", "AXTitle": "OK"}]}}]})";
 
 struct Run {
-  void (*tell)(const Call&) = nullptr;
+  platform::record::Listener tell = nullptr;
   std::int64_t at = 0;
 
   Call next(Kind kind, std::int64_t duration) {
