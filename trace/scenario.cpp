@@ -38,7 +38,10 @@ bool oneLine(const Out& v, std::string& text, size_t limit) {
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (!first) text += ", ";
       first = false;
-      if (v.is_object()) text += scalar(Out(it.key())) + ": ";
+      if (v.is_object()) {
+        text += scalar(Out(it.key()));
+        text += ": ";
+      }
       if (text.size() > limit || !oneLine(*it, text, limit)) return false;
     }
     text += v.is_object() ? '}' : ']';
@@ -58,10 +61,15 @@ void laidOut(const Out& v, std::string& text, int depth) {
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (it != v.begin()) text += ",\n";
     text += indent;
-    if (v.is_object()) text += scalar(Out(it.key())) + ": ";
+    if (v.is_object()) {
+      text += scalar(Out(it.key()));
+      text += ": ";
+    }
     laidOut(*it, text, depth + 1);
   }
-  text += "\n" + std::string(static_cast<size_t>(depth), ' ') + (v.is_object() ? '}' : ']');
+  text += '\n';
+  text.append(static_cast<size_t>(depth), ' ');
+  text += v.is_object() ? '}' : ']';
 }
 
 struct Writer {
@@ -308,7 +316,9 @@ std::string scenarioText(const Recording& recording, const Trace& trace) {
   assignIds(w);
   std::string& text = w.text;
   const auto member = [&](const char* key, const Out& value) {
-    text += " " + scalar(Out(key)) + ": ";
+    text += ' ';
+    text += scalar(Out(key));
+    text += ": ";
     laidOut(value, text, 1);
     text += ",\n";
   };
