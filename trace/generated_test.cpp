@@ -15,10 +15,7 @@
 
 namespace {
 
-long setting(const char* name, long otherwise) {
-  const char* text = std::getenv(name);
-  return text != nullptr && *text != '\0' ? std::atol(text) : otherwise;
-}
+using trace::testing::setting;
 
 TEST(Generated, ReplayFromTheirTraces) {
   const long count = setting("TRACE_DESKTOPS", 25);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "testing/child.h"
 #include "trace/test_replay.h"
 
 namespace {
@@ -26,6 +27,35 @@ TEST(Program, ATraceThatCannotBeWrittenIsOneLineOnStandardError) {
   EXPECT_EQ(traced.err, "clapper: the trace /nonexistent/trace.json was not written: No such file or directory\n");
 }
 
+// Premiere with Clip → Synchronize..., whose press opens a dialog of the
+// given controls with Audio and OK after them: pressing Audio chooses it,
+// and pressing OK does what okDoes holds.
+std::string premiere(nlohmann::ordered_json controls, const nlohmann::ordered_json& okDoes) {
+  controls.push_back({{"id", "audio"}, {"AXRole", "AXRadioButton"}, {"AXTitle", "Audio"}, {"AXValue", 0}});
+  controls.push_back({{"id", "ok"}, {"AXRole", "AXButton"}, {"AXTitle", "OK"}});
+  nlohmann::ordered_json text = nlohmann::ordered_json::parse(R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 4242, "ui": {
+    "AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXRole": "AXWindow", "AXSubrole": "AXStandardWindow"}],
+    "AXMenuBar": {"AXRole": "AXMenuBar", "AXChildren": [{"AXRole": "AXMenuBarItem", "AXTitle": "Clip", "AXChildren": [
+      {"AXRole": "AXMenu", "AXChildren": [{"id": "sync", "AXRole": "AXMenuItem", "AXTitle": "Synchronize...", "AXEnabled": true}]}]}]}}}],
+    "rules": [{"on": {"press": "audio"}, "do": [{"set": "audio", "attr": "AXValue", "value": 1}]}]})");
+  text["rules"].push_back({{"on", {{"press", "sync"}}},
+                           {"do", {{{"open", {{"id", "dialog"}, {"AXRole", "AXWindow"}, {"AXSubrole", "AXDialog"},
+                                              {"AXTitle", "Synchronize Clips"}, {"AXChildren", controls}}}}}}});
+  text["rules"].push_back({{"on", {{"press", "ok"}}}, {"do", okDoes}});
+  return text.dump();
+}
+
+// clapper "Sequence 01" on that desktop, its report in a pipe.
+test::Started started(const std::string& desktop, std::vector<std::pair<std::string, std::string>> env) {
+  test::Spawn spawn;
+  spawn.program = CLAPPER_BINARY;
+  spawn.args = {"Sequence 01"};
+  env.emplace_back("CLAPPER_SCENARIO", desktop);
+  spawn.env = std::move(env);
+  spawn.out = test::Stream::pipe;
+  return test::start(spawn);
+}
+
 // The report is held up in a pipe that nobody reads yet when SIGTERM comes:
 // the trace is still written whole, and the process ends by the signal.
 TEST(Program, OnSigtermTheTraceIsWrittenAndTheProcessEndsByIt) {
@@ -33,46 +63,20 @@ TEST(Program, OnSigtermTheTraceIsWrittenAndTheProcessEndsByIt) {
   // A dialog whose dump is far more than a pipe holds.
   nlohmann::ordered_json controls = nlohmann::ordered_json::array();
   for (int i = 0; i < 240; ++i) controls.push_back({{"AXRole", "AXStaticText"}, {"AXValue", std::string(300, 'y')}});
-  controls.push_back({{"id", "audio"}, {"AXRole", "AXRadioButton"}, {"AXTitle", "Audio"}, {"AXValue", 0}});
-  controls.push_back({{"id", "ok"}, {"AXRole", "AXButton"}, {"AXTitle", "OK"}});
-  nlohmann::ordered_json text = nlohmann::ordered_json::parse(R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 4242, "ui": {
-    "AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXRole": "AXWindow", "AXSubrole": "AXStandardWindow"}],
-    "AXMenuBar": {"AXRole": "AXMenuBar", "AXChildren": [{"AXRole": "AXMenuBarItem", "AXTitle": "Clip", "AXChildren": [
-      {"AXRole": "AXMenu", "AXChildren": [{"id": "sync", "AXRole": "AXMenuItem", "AXTitle": "Synchronize...", "AXEnabled": true}]}]}]}}}],
-    "rules": [{"on": {"press": "audio"}, "do": [{"set": "audio", "attr": "AXValue", "value": 1}]},
-              {"on": {"press": "ok"}, "do": [{"close": "dialog"}]}]})");
-  text["rules"].push_back({{"on", {{"press", "sync"}}},
-                           {"do", {{{"open", {{"id", "dialog"}, {"AXRole", "AXWindow"}, {"AXSubrole", "AXDialog"},
-                                              {"AXTitle", "Synchronize Clips"}, {"AXChildren", controls}}}}}}});
   const std::string desktop = (folder.path / "desktop.json").string();
   const std::string tracePath = (folder.path / "trace.json").string();
-  std::ofstream(desktop) << text.dump();
+  std::ofstream(desktop) << premiere(controls, {{{"close", "dialog"}}});
 
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    signal(SIGTERM, SIG_DFL);
-    setenv("CLAPPER_SCENARIO", desktop.c_str(), 1);
-    setenv("CLAPPER_TRACE", tracePath.c_str(), 1);
-    execl(CLAPPER_BINARY, CLAPPER_BINARY, "Sequence 01", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  std::string report;
+  const test::Started child = started(desktop, {{"CLAPPER_TRACE", tracePath}});
+  ASSERT_GT(child.pid, 0);
   char buffer[4096];
-  ssize_t n = read(out[0], buffer, sizeof buffer);
+  const ssize_t n = read(child.out, buffer, sizeof buffer);
   ASSERT_GT(n, 0);
-  report.append(buffer, static_cast<size_t>(n));
   // Far more than a pipe holds is still to come.
   ASSERT_EQ(n, static_cast<ssize_t>(sizeof buffer));
-  kill(pid, SIGTERM);
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) report.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  kill(child.pid, SIGTERM);
+  const std::string report = std::string(buffer, sizeof buffer) + test::readAll(child.out);
+  const int status = test::finish(child).status;
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 
@@ -92,50 +96,25 @@ TEST(Program, OnSigtermMidRunTheTraceSoFarIsWrittenAndReplaysItsActions) {
   nlohmann::ordered_json working = nlohmann::ordered_json::array();
   for (int i = 0; i < 150; ++i) working.push_back({{"AXRole", "AXStaticText"}, {"AXValue", "Analyzing clip " + std::to_string(i)}});
   working.push_back({{"AXRole", "AXProgressIndicator"}, {"AXValue", 0.5}});
-  nlohmann::ordered_json text = nlohmann::ordered_json::parse(R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid": 4242, "ui": {
-    "AXRole": "AXApplication", "AXWindows": [{"id": "main", "AXRole": "AXWindow", "AXSubrole": "AXStandardWindow"}],
-    "AXMenuBar": {"AXRole": "AXMenuBar", "AXChildren": [{"AXRole": "AXMenuBarItem", "AXTitle": "Clip", "AXChildren": [
-      {"AXRole": "AXMenu", "AXChildren": [{"id": "sync", "AXRole": "AXMenuItem", "AXTitle": "Synchronize...", "AXEnabled": true}]}]}]}}}],
-    "rules": [{"on": {"press": "sync"}, "do": [{"open": {"id": "dialog", "AXRole": "AXWindow", "AXSubrole": "AXDialog",
-                "AXTitle": "Synchronize Clips", "AXChildren": [{"id": "audio", "AXRole": "AXRadioButton", "AXTitle": "Audio", "AXValue": 0},
-                                                               {"id": "ok", "AXRole": "AXButton", "AXTitle": "OK"}]}}]},
-              {"on": {"press": "audio"}, "do": [{"set": "audio", "attr": "AXValue", "value": 1}]}]})");
-  text["rules"].push_back({{"on", {{"press", "ok"}}},
-                           {"do", {{{"close", "dialog"}},
-                                   {{"open", {{"id", "working"}, {"AXRole", "AXWindow"}, {"AXSubrole", "AXStandardWindow"},
-                                              {"AXTitle", "Working"}, {"AXChildren", working}}}}}}});
   const std::string desktop = (folder.path / "desktop.json").string();
   const std::string actionsPath = (folder.path / "actions.txt").string();
   const std::string tracePath = (folder.path / "trace.json").string();
-  std::ofstream(desktop) << text.dump();
+  std::ofstream(desktop) << premiere(nlohmann::ordered_json::array(),
+                                     {{{"close", "dialog"}},
+                                      {{"open", {{"id", "working"}, {"AXRole", "AXWindow"}, {"AXSubrole", "AXStandardWindow"},
+                                                 {"AXTitle", "Working"}, {"AXChildren", working}}}}});
 
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    close(out[0]);
-    signal(SIGTERM, SIG_DFL);
-    setenv("CLAPPER_SCENARIO", desktop.c_str(), 1);
-    setenv("CLAPPER_ACTIONS", actionsPath.c_str(), 1);
-    setenv("CLAPPER_TRACE", tracePath.c_str(), 1);
-    execl(CLAPPER_BINARY, CLAPPER_BINARY, "Sequence 01", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
+  const test::Started child = started(desktop, {{"CLAPPER_ACTIONS", actionsPath}, {"CLAPPER_TRACE", tracePath}});
+  ASSERT_GT(child.pid, 0);
   // The OK button's press is the last action before the wait.
   std::string lines;
   for (int waited = 0; waited < 30'000 && lines.find("press ok\n") == std::string::npos; ++waited) {
     usleep(1000);
     lines = test::readFile(actionsPath).value_or("");
   }
-  kill(pid, SIGTERM);
-  std::string report;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  kill(child.pid, SIGTERM);
+  const std::string report = test::readAll(child.out);
+  const int status = test::finish(child).status;
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status << ", the run ended before the signal: " << report;
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(report, "");

@@ -94,13 +94,15 @@ inline std::string replayDifference(const std::string& scenario, const std::vect
   return d;
 }
 
-#ifdef CLAPPER_MAC_ON_SIM_BINARY
-// How much longer a Mac's clock makes each sleep and call at most, in µs:
-// TRACE_JITTER, else 2000.
-inline long macJitter() {
-  const char* text = std::getenv("TRACE_JITTER");
-  return text != nullptr && *text != '\0' ? std::atol(text) : 2000;
+// A number that the environment sets for the tests, or otherwise.
+inline long setting(const char* name, long otherwise) {
+  const char* text = std::getenv(name);
+  return text != nullptr && *text != '\0' ? std::atol(text) : otherwise;
 }
+
+#ifdef CLAPPER_MAC_ON_SIM_BINARY
+// How much longer a Mac's clock makes each sleep and call at most, in µs.
+inline long macJitter() { return setting("TRACE_JITTER", 2000); }
 
 // Runs the scenario on platform/mac's build with the time a Mac adds
 // (CLAPPER_SIM_JITTER: sleeps and calls up to macJitter() longer, no two alike),
