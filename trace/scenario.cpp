@@ -30,6 +30,11 @@ constexpr size_t width = 120;
 
 std::string scalar(const Out& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
+void putKey(std::string& text, const std::string& key) {
+  text += scalar(Out(key));
+  text += ": ";
+}
+
 // Appends v on one line; false once text is longer than limit.
 bool oneLine(const Out& v, std::string& text, size_t limit) {
   if (v.is_object() || v.is_array()) {
@@ -38,10 +43,7 @@ bool oneLine(const Out& v, std::string& text, size_t limit) {
     for (auto it = v.begin(); it != v.end(); ++it) {
       if (!first) text += ", ";
       first = false;
-      if (v.is_object()) {
-        text += scalar(Out(it.key()));
-        text += ": ";
-      }
+      if (v.is_object()) putKey(text, it.key());
       if (text.size() > limit || !oneLine(*it, text, limit)) return false;
     }
     text += v.is_object() ? '}' : ']';
@@ -61,10 +63,7 @@ void laidOut(const Out& v, std::string& text, int depth) {
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (it != v.begin()) text += ",\n";
     text += indent;
-    if (v.is_object()) {
-      text += scalar(Out(it.key()));
-      text += ": ";
-    }
+    if (v.is_object()) putKey(text, it.key());
     laidOut(*it, text, depth + 1);
   }
   text += '\n';
@@ -317,8 +316,7 @@ std::string scenarioText(const Recording& recording, const Trace& trace) {
   std::string& text = w.text;
   const auto member = [&](const char* key, const Out& value) {
     text += ' ';
-    text += scalar(Out(key));
-    text += ": ";
+    putKey(text, key);
     laidOut(value, text, 1);
     text += ",\n";
   };

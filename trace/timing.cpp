@@ -106,8 +106,8 @@ Span play(Recording& r, const Call& c, int node, bool stall) {
   const Node& n = r.nodes[static_cast<size_t>(node)];
   const int app = n.app;
   const std::int64_t ended = c.end - r.origin;
-  if (const std::int64_t behind = ended - timing(r, r.clock, ended - r.clock, n.timeout, stall).end; behind > 0)
-    lengthen(r, behind);
+  Timing t = timing(r, r.clock, ended - r.clock, n.timeout, stall);
+  if (t.end < ended && lengthen(r, ended - t.end) > 0) t = timing(r, r.clock, ended - r.clock, n.timeout, stall);
   const std::int64_t start = r.clock;
   Played p;
   p.call = r.calls;
@@ -118,7 +118,6 @@ Span play(Recording& r, const Call& c, int node, bool stall) {
   p.before = r.waited[app];
   p.lastEvent = r.lastEvent;
   p.lastEventCall = r.lastEventCall;
-  const Timing t = timing(r, start, p.want, n.timeout, stall);
   p.end = t.end;
   if (t.hang > 0) p.change = addHang(r, start, t.hang, app, p);
   if (t.end != platform::later(start, p.want > 0 ? p.want : 0)) ++r.inexact;
