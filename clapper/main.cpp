@@ -25,12 +25,19 @@ bool helpAsked(const std::vector<std::string>& args) {
   return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
 }
 
+// Likewise: a panel or a person checking which clapper is installed.
+bool versionAsked(const std::vector<std::string>& args) {
+  return args.size() == 1 && (args[0] == "--version" || args[0] == "-V");
+}
+
 const char* const usage =
     "usage: clapper SEQUENCE [--select-all | --deselect-only]\n"
+    "       clapper --help | --version\n"
     "Runs Premiere's Synchronize command on the selected clips (with --select-all, on all of them),\n"
     "or with --deselect-only only deselects them, through the Accessibility API, and prints one JSON\n"
     "report on standard output. SEQUENCE names the sequence whose timeline is focused when needed.\n"
-    "The Orixan panel inside Premiere starts it; see clapper/README.md in the source tree.\n";
+    "The Orixan panel inside Premiere starts it; see clapper/README.md in the source tree.\n"
+    "Alone, --help (-h) prints this and --version (-V) the version and commit, touching nothing.\n";
 
 }  // namespace
 
@@ -42,6 +49,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (helpAsked(args)) {
     std::cout << usage << std::flush;
+    return 0;
+  }
+  if (versionAsked(args)) {
+    std::cout << "clapper " CLAPPER_VERSION "\n" << std::flush;
     return 0;
   }
   try {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "clapper/testing.h"
 #include "testing/sanitizers.h"
@@ -62,6 +63,24 @@ TEST(Program, HelpAloneTouchesNothing) {
   auto outcome = runClapper({{"--help", "--deselect-only"}, {}});
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(json::parse(outcome.out)["steps"][0], "premiere com.adobe.PremierePro.25 pid 1873") << outcome.out;
+  EXPECT_EQ(outcome.actions.front(), "trust prompt");
+}
+
+// Alone, --version and -V print the version and the commit the build was
+// configured from, and touch nothing, as --help; beside any other argument
+// it is a sequence name.
+TEST(Program, VersionAloneTouchesNothing) {
+  for (const char* flag : {"--version", "-V"}) {
+    auto outcome = runClapper({{flag}, {}});
+    EXPECT_EQ(outcome.status, 0) << flag;
+    EXPECT_EQ(outcome.out, "clapper " CLAPPER_VERSION "\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.actions, (std::vector<std::string>{})) << flag;
+  }
+  EXPECT_TRUE(std::regex_match(CLAPPER_VERSION, std::regex(R"([0-9]+(\.[0-9]+){0,2} \(commit ([0-9a-f]{12}(-dirty)?|unknown)\))")))
+      << CLAPPER_VERSION;
+  auto outcome = runClapper({{"-V", "--deselect-only"}, {}});
+  EXPECT_EQ(json::parse(outcome.out)["ok"], true) << outcome.out;
   EXPECT_EQ(outcome.actions.front(), "trust prompt");
 }
 

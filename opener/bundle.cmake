@@ -2,7 +2,7 @@
 # opener as the bundle's executable, an Info.plist, and one signature over
 # the whole bundle.
 set(OPENER_BUNDLE_IDENTIFIER "com.orixan.opener" CACHE STRING "Bundle identifier of the app around opener")
-set(OPENER_VERSION "1.0.0" CACHE STRING "Version of the app around opener (CFBundleShortVersionString)")
+# OPENER_VERSION, the release's, is set in cmake/version.cmake.
 
 # Both land in the Info.plist unescaped, so they are held to what the keys
 # allow: a bundle identifier is letters, digits, hyphens and periods, a

@@ -60,8 +60,11 @@ std::string usage() {
          ";\n                     Ctrl-C ends it early)\n"
          "  --redact           window titles and documents, and every text of text fields, text areas, combo\n"
          "                     boxes and static texts, become placeholders (letters x, digits 0); menu titles,\n"
-         "                     button titles, descriptions and help texts stay as they are\n";
+         "                     button titles, descriptions and help texts stay as they are\n"
+         "  --help, -h         this text; --version, -V: the version and commit (nothing is captured)\n";
 }
+
+std::string version() { return "snapshot " CLAPPER_VERSION "\n"; }
 
 Parsed parse(const std::vector<std::string>& args) {
   Options o;
@@ -73,6 +76,7 @@ Parsed parse(const std::vector<std::string>& args) {
       flag.resize(eq);
     }
     if (flag == "--help" || flag == "-h") return {};
+    if (flag == "--version" || flag == "-V") return {std::nullopt, "", true};
     if (flag == "--redact" && !value) {
       o.redact = true;
       continue;

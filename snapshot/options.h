@@ -32,13 +32,17 @@ struct Options {
 };
 
 struct Parsed {
-  std::optional<Options> options;  // none: see problem, or help was asked for
-  std::string problem;             // empty when help was asked for
+  std::optional<Options> options;  // none: see problem, or help or the version was asked for
+  std::string problem;             // empty when help or the version was asked for
+  bool version = false;            // the version was asked for, not help
 };
 
 // The arguments after the program's name.
 Parsed parse(const std::vector<std::string>& args);
 
 std::string usage();
+
+// One line: the program's name, its version and commit.
+std::string version();
 
 }  // namespace snapshot

@@ -56,6 +56,19 @@ TEST(Options, BadArgumentsNameTheProblem) {
   const auto help = parse({"--help"});
   EXPECT_FALSE(help.options);
   EXPECT_EQ(help.problem, "");
+  EXPECT_FALSE(help.version);
+}
+
+// Like --help, the version is asked for wherever it stands, and ends the
+// parsing there.
+TEST(Options, TheVersionIsAskedForAnywhere) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--version"}, {"-V"}, {"--watch", "5", "-V"}}) {
+    const auto p = parse(args);
+    EXPECT_FALSE(p.options) << args[0];
+    EXPECT_EQ(p.problem, "") << args[0];
+    EXPECT_TRUE(p.version) << args[0];
+  }
+  EXPECT_EQ(snapshot::version(), "snapshot " CLAPPER_VERSION "\n");
 }
 
 // Each limit that the usage gives is itself taken, and one past it refused.

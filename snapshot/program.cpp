@@ -63,9 +63,9 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const Parsed parsed = parse(args);
   if (!parsed.options) {
     if (parsed.problem.empty()) {
-      out << usage() << std::flush;
+      out << (parsed.version ? version() : usage()) << std::flush;
       if (out) return 0;
-      err << "snapshot: cannot write the usage to standard output\n";
+      err << "snapshot: cannot write the " << (parsed.version ? "version" : "usage") << " to standard output\n";
       return exitNothing;
     }
     err << "snapshot: " << parsed.problem << "\n" << usage();

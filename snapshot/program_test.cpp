@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "snapshot/interrupt.h"
+#include "snapshot/options.h"
 #include "snapshot/test_capture.h"
 #include "testing/child.h"
 #include "testing/read_file.h"
@@ -236,6 +237,19 @@ std::string scenarioFile(const std::string& name, const std::string& text) {
   const std::string path = tempPath(name);
   std::ofstream(path) << text;
   return path;
+}
+
+// The version alone is one line and touches nothing: the desktop is never
+// even loaded, so the actions file gets no stats line.
+TEST(Program, TheVersionTouchesNothing) {
+  const std::string actions = tempPath("version-actions");
+  std::remove(actions.c_str());
+  const test::Started child = start({"--version"}, scenarioFile("version.json", desktop), actions);
+  const std::string out = readAll(child.out);
+  EXPECT_EQ(readAll(child.err), "");
+  EXPECT_EQ(wait(child), 0);
+  EXPECT_EQ(out, snapshot::version());
+  EXPECT_EQ(test::readFile(actions).value_or(""), "");
 }
 
 TEST(Program, StandardOutputCarriesTheScenarioOnly) {
