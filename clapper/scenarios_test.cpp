@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clapper/testing.h"
+#include "testing/attributes.h"
 #include "testing/expectation.h"
 #include "testing/read_file.h"
 #include "testing/scenario_files.h"
@@ -28,13 +29,19 @@ TEST_P(Scenario, RunsAsExpected) {
   const std::optional<std::string> text = test::readFile(path);
   ASSERT_TRUE(text) << "cannot read " << path;
   const json scenario = json::parse(*text);
-  if (!scenario.contains("expect")) GTEST_SKIP() << "no expectation";
+  for (const std::string& problem : test::unknownAttributes(scenario)) ADD_FAILURE() << path << ": " << problem;
+  clapper::testing::Child child;
+  child.env = {{"CLAPPER_SCENARIO", path}};
+  // A file here that checks nothing passes unseen, and so does one that
+  // does not load when its expect is the key misspelt (expct).
+  if (!scenario.contains("expect")) {
+    const clapper::testing::ChildResult loaded = clapper::testing::runClapper(child);
+    FAIL() << path << ": no expect, so nothing is checked" << (loaded.status == 2 ? "; it does not load: " + loaded.err : "");
+  }
   const json& expect = scenario["expect"];
   for (const std::string& problem : test::unknownExpectKeys(expect)) ADD_FAILURE() << path << ": " << problem;
 
-  clapper::testing::Child child;
   child.args = expect.value("args", std::vector<std::string>{});
-  child.env = {{"CLAPPER_SCENARIO", path}};
   const clapper::testing::ChildResult outcome = clapper::testing::runClapper(child);
 
   ASSERT_EQ(outcome.status, 0) << outcome.err;
@@ -91,6 +98,8 @@ TEST_P(Scenario, RunsTheSameOnMacCode) {
   child.args = scenario.value("expect", json::object()).value("args", std::vector<std::string>{});
   child.env = {{"CLAPPER_SCENARIO", path}};
   const clapper::testing::ChildResult sim = clapper::testing::runClapper(child);
+  // Two refusals of a file that does not load are alike, and compare nothing.
+  ASSERT_EQ(sim.status, 0) << sim.err;
   child.program = CLAPPER_MAC_ON_SIM_BINARY;
   EXPECT_EQ(clapper::testing::macDifference(clapper::testing::runClapper(child), sim), "");
 }
