@@ -300,7 +300,11 @@ class Release(unittest.TestCase):
         self.assertRegex(calls, r"stapler validate .*orixan-mac-1\.2\.0\.dmg")
         with open(os.path.join(r.temp, "release", "orixan-mac-1.2.0", "SHA256SUMS"), encoding="utf-8") as f:
             sums = f.read()
-        self.assertIn("./snapshot", sums)
+        # Laid out as installed: the panel starts clapper at one path.
+        files = sorted(line.split("  ", 1)[1] for line in sums.splitlines())
+        self.assertEqual(files, ["./Applications/Ориксан за DaVinci.app/Contents/MacOS/opener",
+                                 "./Library/Application Support/Orixan/bin/clapper",
+                                 "./Library/Application Support/Orixan/bin/snapshot"])
         self.assertIn("DMG=", r.file("env"))
         r.close()
 
@@ -320,7 +324,9 @@ class Release(unittest.TestCase):
 
     def gatekeeper(self, state):
         env = {"FOLDER": "folder", "DMG": "orixan.dmg"}
-        files = {"folder/clapper": ("", 0o755), "folder/opener": ("", 0o755), "folder/snapshot": ("", 0o755),
+        programs = "folder/Library/Application Support/Orixan/bin/"
+        files = {programs + "clapper": ("", 0o755), programs + "snapshot": ("", 0o755),
+                 "folder/Applications/Ориксан за DaVinci.app/Contents/MacOS/opener": ("", 0o755),
                  "orixan.dmg": ("", 0o644)}
         return Run("release", "Gatekeeper's assessment", env=env, files=files, state=state)
 
