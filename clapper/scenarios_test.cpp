@@ -36,7 +36,8 @@ TEST_P(Scenario, RunsAsExpected) {
   // does not load when its expect is the key misspelt (expct).
   if (!scenario.contains("expect")) {
     const clapper::testing::ChildResult loaded = clapper::testing::runClapper(child);
-    FAIL() << path << ": no expect, so nothing is checked" << (loaded.status == 2 ? "; it does not load: " + loaded.err : "");
+    FAIL() << path << ": no expect, so nothing is checked"
+           << (loaded.status == 2 ? "; it does not load: " + loaded.err : "");
   }
   const json& expect = scenario["expect"];
   for (const std::string& problem : test::unknownExpectKeys(expect)) ADD_FAILURE() << path << ": " << problem;

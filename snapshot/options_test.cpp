@@ -62,7 +62,8 @@ TEST(Options, BadArgumentsNameTheProblem) {
 // Like --help, the version is asked for wherever it stands, and ends the
 // parsing there.
 TEST(Options, TheVersionIsAskedForAnywhere) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--version"}, {"-V"}, {"--watch", "5", "-V"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--version"}, {"-V"}, {"--watch", "5", "-V"}}) {
     const auto p = parse(args);
     EXPECT_FALSE(p.options) << args[0];
     EXPECT_EQ(p.problem, "") << args[0];

@@ -20,23 +20,22 @@ inline constexpr std::string_view macAttributes[] = {
     // parameterized ones, in the header's order.
     "AXRole", "AXSubrole", "AXRoleDescription", "AXHelp", "AXTitle", "AXValue", "AXValueDescription", "AXMinValue",
     "AXMaxValue", "AXValueIncrement", "AXAllowedValues", "AXPlaceholderValue", "AXEnabled", "AXElementBusy",
-    "AXFocused", "AXParent", "AXChildren", "AXSelectedChildren", "AXVisibleChildren", "AXWindow",
-    "AXTopLevelUIElement", "AXPosition", "AXSize", "AXFrame", "AXOrientation", "AXDescription", "AXSelectedText",
-    "AXSelectedTextRange", "AXSelectedTextRanges", "AXVisibleCharacterRange", "AXNumberOfCharacters",
-    "AXSharedTextUIElements", "AXSharedCharacterRange", "AXSharedFocusElements", "AXInsertionPointLineNumber",
-    "AXMain", "AXMinimized", "AXCloseButton", "AXZoomButton", "AXMinimizeButton", "AXToolbarButton",
-    "AXFullScreenButton", "AXProxy", "AXGrowArea", "AXModal", "AXDefaultButton", "AXCancelButton",
-    "AXMenuItemCmdChar", "AXMenuItemCmdVirtualKey", "AXMenuItemCmdGlyph", "AXMenuItemCmdModifiers",
-    "AXMenuItemMarkChar", "AXMenuItemPrimaryUIElement", "AXMenuBar", "AXWindows", "AXFrontmost", "AXHidden",
-    "AXMainWindow", "AXFocusedWindow", "AXFocusedUIElement", "AXExtrasMenuBar", "AXHeader", "AXEdited",
-    "AXValueWraps", "AXTabs", "AXTitleUIElement", "AXHorizontalScrollBar", "AXVerticalScrollBar",
-    "AXOverflowButton", "AXFilename", "AXExpanded", "AXSelected", "AXSplitters", "AXNextContents", "AXDocument",
-    "AXDecrementButton", "AXIncrementButton", "AXPreviousContents", "AXContents", "AXIncrementor", "AXHourField",
-    "AXMinuteField", "AXSecondField", "AXAMPMField", "AXDayField", "AXMonthField", "AXYearField", "AXColumnTitles",
-    "AXURL", "AXLabelUIElements", "AXLabelValue", "AXShownMenuUIElement", "AXServesAsTitleForUIElements",
-    "AXLinkedUIElements", "AXRows", "AXVisibleRows", "AXSelectedRows", "AXColumns", "AXVisibleColumns",
-    "AXSelectedColumns", "AXSortDirection", "AXIndex", "AXDisclosing", "AXDisclosedRows", "AXDisclosedByRow",
-    "AXDisclosureLevel", "AXMatteHole", "AXMatteContentUIElement", "AXMarkerUIElements", "AXUnits",
+    "AXFocused", "AXParent", "AXChildren", "AXSelectedChildren", "AXVisibleChildren", "AXWindow", "AXTopLevelUIElement",
+    "AXPosition", "AXSize", "AXFrame", "AXOrientation", "AXDescription", "AXSelectedText", "AXSelectedTextRange",
+    "AXSelectedTextRanges", "AXVisibleCharacterRange", "AXNumberOfCharacters", "AXSharedTextUIElements",
+    "AXSharedCharacterRange", "AXSharedFocusElements", "AXInsertionPointLineNumber", "AXMain", "AXMinimized",
+    "AXCloseButton", "AXZoomButton", "AXMinimizeButton", "AXToolbarButton", "AXFullScreenButton", "AXProxy",
+    "AXGrowArea", "AXModal", "AXDefaultButton", "AXCancelButton", "AXMenuItemCmdChar", "AXMenuItemCmdVirtualKey",
+    "AXMenuItemCmdGlyph", "AXMenuItemCmdModifiers", "AXMenuItemMarkChar", "AXMenuItemPrimaryUIElement", "AXMenuBar",
+    "AXWindows", "AXFrontmost", "AXHidden", "AXMainWindow", "AXFocusedWindow", "AXFocusedUIElement", "AXExtrasMenuBar",
+    "AXHeader", "AXEdited", "AXValueWraps", "AXTabs", "AXTitleUIElement", "AXHorizontalScrollBar",
+    "AXVerticalScrollBar", "AXOverflowButton", "AXFilename", "AXExpanded", "AXSelected", "AXSplitters",
+    "AXNextContents", "AXDocument", "AXDecrementButton", "AXIncrementButton", "AXPreviousContents", "AXContents",
+    "AXIncrementor", "AXHourField", "AXMinuteField", "AXSecondField", "AXAMPMField", "AXDayField", "AXMonthField",
+    "AXYearField", "AXColumnTitles", "AXURL", "AXLabelUIElements", "AXLabelValue", "AXShownMenuUIElement",
+    "AXServesAsTitleForUIElements", "AXLinkedUIElements", "AXRows", "AXVisibleRows", "AXSelectedRows", "AXColumns",
+    "AXVisibleColumns", "AXSelectedColumns", "AXSortDirection", "AXIndex", "AXDisclosing", "AXDisclosedRows",
+    "AXDisclosedByRow", "AXDisclosureLevel", "AXMatteHole", "AXMatteContentUIElement", "AXMarkerUIElements", "AXUnits",
     "AXUnitDescription", "AXMarkerType", "AXMarkerTypeDescription", "AXIsApplicationRunning", "AXSearchButton",
     "AXClearButton", "AXFocusedApplication", "AXRowCount", "AXColumnCount", "AXOrderedByRow", "AXWarningValue",
     "AXCriticalValue", "AXSelectedCells", "AXVisibleCells", "AXRowHeaderUIElements", "AXColumnHeaderUIElements",
@@ -54,9 +53,11 @@ inline bool macAttribute(std::string_view name) {
   return std::find(std::begin(macAttributes), std::end(macAttributes), name) != std::end(macAttributes);
 }
 
-inline void unknownAttributes(const nlohmann::json& value, const std::string& place, std::vector<std::string>& problems) {
+inline void unknownAttributes(const nlohmann::json& value, const std::string& place,
+                              std::vector<std::string>& problems) {
   if (value.is_array()) {
-    for (std::size_t i = 0; i < value.size(); ++i) unknownAttributes(value[i], place + "[" + std::to_string(i) + "]", problems);
+    for (std::size_t i = 0; i < value.size(); ++i)
+      unknownAttributes(value[i], place + "[" + std::to_string(i) + "]", problems);
     return;
   }
   if (!value.is_object()) return;

@@ -30,7 +30,8 @@ TEST(Attributes, NamesEveryMisspeltAttributeWithItsPlace) {
       {R"({"rules": [{"on": {"press": "a"}, "if": [{"id": "a", "attr": "AXVaule", "is": 1}],
            "do": [{"open": {"AXRole": "AXWindow", "AXSubRole": "AXDialog"}}, {"set": "a", "attr": "AXEnabld", "value": 1}]}]})",
        {"rules[0].do[0].open.AXSubRole: no Mac has this attribute",
-        "rules[0].do[1].attr: no Mac has the attribute AXEnabld", "rules[0].if[0].attr: no Mac has the attribute AXVaule"}},
+        "rules[0].do[1].attr: no Mac has the attribute AXEnabld",
+        "rules[0].if[0].attr: no Mac has the attribute AXVaule"}},
   };
   for (const auto& c : cases) EXPECT_EQ(test::unknownAttributes(json::parse(c.scenario)), c.problems) << c.scenario;
 }
