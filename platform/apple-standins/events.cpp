@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/mac/standins/runtime.h"
+#include "platform/apple-standins/runtime.h"
 #include "platform/sim/calls.h"
 
 namespace standins {
