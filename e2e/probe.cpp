@@ -17,7 +17,9 @@
 #include <ApplicationServices/ApplicationServices.h>
 #include <dlfcn.h>
 #include <mach/mach_time.h>
+#include <spawn.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utf8proc.h>
 
@@ -42,7 +44,11 @@
 #include "ax/tree.h"
 #include "e2e/desktop.h"
 #include "e2e/probe.h"
+#include "platform/mac/cf.h"
+#include "platform/mac/value.h"
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace {
 
@@ -65,6 +71,7 @@ struct Options {
   std::string logs = E2E_LOG_DIR;
   bool premiere = false;
   bool trusted = false;
+  std::string self;  // this program, as started
 };
 
 // The default messaging timeout that the simulated desktop plays.
@@ -176,6 +183,26 @@ std::string emptied(const std::string& path) {
   return path;
 }
 
+// An attribute's text as the application sent it, in UTF-16 units, before
+// any conversion of ours ("" when it is no string).
+std::string rawUnits(const Element& e, const char* name) {
+  const platform::Owned<CFStringRef> attribute = platform::cfString(name);
+  CFTypeRef out = nullptr;
+  const AXError error = AXUIElementCopyAttributeValue(platform::axElement(e), attribute.get(), &out);
+  const platform::Owned<CFTypeRef> value(out);
+  if (error != kAXErrorSuccess || !value || CFGetTypeID(value.get()) != CFStringGetTypeID()) return "";
+  const auto string = static_cast<CFStringRef>(value.get());
+  std::vector<UniChar> units(static_cast<std::size_t>(CFStringGetLength(string)));
+  CFStringGetCharacters(string, CFRangeMake(0, static_cast<CFIndex>(units.size())), units.data());
+  std::string text;
+  for (const UniChar unit : units) {
+    char four[8];
+    std::snprintf(four, sizeof four, "%04X", static_cast<unsigned>(unit));
+    text += (text.empty() ? "" : " ") + std::string(four);
+  }
+  return text;
+}
+
 // One fixture in one mode, its application element, and its log.
 struct Fixture {
   std::string log;
@@ -233,6 +260,45 @@ Row tccResponsible() {
   return row;
 }
 
+// This build's own trust beside the one it inherits: a child that disclaims
+// its responsibility is charged to itself, the ad-hoc-signed probe, as a
+// program is where no application is responsible for it.
+Row trustAdHoc(const Options& o) {
+  Row row = ask("trust-ad-hoc", false,
+          "A build signed ad hoc is trusted through the process responsible for it (the runner's grant, Premiere's "
+          "for clapper started from its panel), whatever its own signature; alone, it is trusted only if granted "
+          "itself, and public reports say macOS 26 may then still refuse it.");
+  const bool inherited = platform::isTrusted(false);
+  row.seen = std::string("through the responsible process: ") + (inherited ? "trusted" : "not trusted") +
+             ", CGPreflightPostEventAccess " + (CGPreflightPostEventAccess() ? "true" : "false") +
+             "; the probe's signature: " + command("codesign -dv '" + o.self + "' 2>&1 | grep -E '^(CodeDirectory|Signature)'");
+  // Private and undocumented, hence looked up at run time.
+  using Disclaim = int (*)(posix_spawnattr_t*, int);
+  const auto disclaim = reinterpret_cast<Disclaim>(dlsym(RTLD_DEFAULT, "responsibility_spawnattrs_setdisclaim"));
+  if (disclaim == nullptr) {
+    row.seen += "; alone: not measured, responsibility_spawnattrs_setdisclaim is not there to ask";
+    return row;
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  disclaim(&attributes, 1);
+  std::string self = o.self, flag = "--trusted";
+  char* const args[] = {self.data(), flag.data(), nullptr};
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, self.c_str(), nullptr, &attributes, args, environ);
+  posix_spawnattr_destroy(&attributes);
+  int status = 0;
+  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    row.seen += "; alone: not measured, the child did not answer";
+    return row;
+  }
+  const bool alone = WEXITSTATUS(status) == 0;
+  row.seen += std::string("; alone (responsibility disclaimed): ") + (alone ? "trusted" : "not trusted");
+  if (const char* granted = std::getenv("RESPONSIBLE")) row.seen += "; the workflow granted " + std::string(granted);
+  if (inherited) row.holds = true;
+  return row;
+}
+
 // CFStringGetBytes on "a", U+D800, "b": how far it converts, into what.
 struct Surrogate {
   CFIndex units = 0;
@@ -267,9 +333,12 @@ Row loneSurrogate(const Fixture& f) {
   // carries over is read as clapper reads it, through the boundary.
   // Found by its identifier, so that whatever text arrives is recorded.
   std::optional<std::string> label;
+  std::string units;
   for (const Element& window : ax::windows(f.app)) {
     for (const Element& e : ax::all(window, 0, 4)) {
-      if (!label && ax::str(e, "AXIdentifier") == "odd-label") label = ax::str(e, "AXValue");
+      if (label || ax::str(e, "AXIdentifier") != "odd-label") continue;
+      label = ax::str(e, "AXValue");
+      units = rawUnits(e, "AXValue");
     }
   }
   if (!label) {
@@ -277,7 +346,13 @@ Row loneSurrogate(const Fixture& f) {
     row.holds = std::nullopt;
     return row;
   }
-  row.seen += "; the fixture's label arrives as " + hex(*label) + (validUtf8(*label) ? " (valid)" : " (NOT valid UTF-8)") +
+  // Our conversion puts U+FFFD in the surrogate's place either way: only the
+  // units tell whether Accessibility carried it over or replaced it.
+  const std::string carried = units == "0041 D800 0042"   ? ", the surrogate carried intact"
+                              : units == "0041 FFFD 0042" ? ", the surrogate replaced by the system"
+                                                          : "";
+  row.seen += "; the fixture's label arrives as the UTF-16 units " + (units.empty() ? "(no string)" : units) +
+              carried + ", read through the boundary as " + hex(*label) + (validUtf8(*label) ? " (valid)" : " (NOT valid UTF-8)") +
               (*label == "A\xEF\xBF\xBD" "B" ? ", U+FFFD in the surrogate's place" : ", not A U+FFFD B");
   row.holds = s.units == 1 && validUtf8(*label);
   return row;
@@ -309,11 +384,19 @@ bool toTheBack(const Fixture& f) {
   return within(2, [&] { return frontmost(f.app) == false; });
 }
 
-bool toTheFront(const Fixture& f) {
-  const pid_t pid = f.premiere.pid();
-  const auto app = running([&](const platform::Application& a) { return platform::processIdentifier(a) == pid; });
-  if (app) platform::activate(*app, platform::activateIgnoringOtherApps);
-  return within(3, [&] { return frontmost(f.app) == true; });
+// The fixture puts itself in front, or behind with its windows still
+// shown, through its own menu, pressed through Accessibility: from macOS 14
+// on an application may activate itself where another may not activate it.
+bool activeItself(const Fixture& f, bool active) {
+  const Element item = fixtureItem(f.app, active ? "Activate Premiere Fixture" : "Deactivate Premiere Fixture");
+  if (item) ax::press(item);
+  return within(3, [&] { return frontmost(f.app) == active; });
+}
+
+std::string hiddenText(const Fixture& f) {
+  const auto value = ax::attr(f.app, "AXHidden");
+  const auto hidden = value ? ax::boolean(*value) : std::nullopt;
+  return hidden ? (*hidden ? "hidden" : "visible") : "AXHidden unreadable";
 }
 
 std::string frontText(const Fixture& f) {
@@ -367,9 +450,10 @@ std::string told(const KeysActed& k) {
 
 Row keysBackground(const Options& o) {
   Row row = ask("keys-background", false,
-          "Keyboard events posted to an application's pid act as typed keys also when it is not in front: Shift-3 "
-          "reaches the timeline window's responder chain and Return the dialog's default button (clapper's Return, "
-          "Escape and Shift-3 go to Premiere's pid).");
+          "Keyboard events posted to an application's pid act as typed keys also when it is not in front, its "
+          "windows still shown (where Premiere sits when the user looked elsewhere): Shift-3 reaches the timeline "
+          "window's responder chain and Return the dialog's default button (clapper's Return, Escape and Shift-3 go "
+          "to Premiere's pid). Also measured: active, and hidden.");
   Fixture f(o, "normal");
   if (!f.problem.empty()) {
     row.seen = unmeasured(f, "no fixture");
@@ -378,22 +462,34 @@ Row keysBackground(const Options& o) {
   row.seen = std::string("CGPreflightPostEventAccess: ") + (CGPreflightPostEventAccess() ? "true" : "false") +
              "; after launch the fixture was " + (logged(f.log, "ready normal in front") ? "active" : "not active") +
              " (" + frontText(f) + ")";
-  if (!toTheBack(f)) {
-    row.seen += "; " + unmeasured(f, "the fixture stayed in front after its Hide");
-    return row;
-  }
-  const KeysActed behind = keysAct(f);
-  row.seen += "; hidden: " + told(behind);
-  row.holds = behind.shift3 && behind.ret;
-  if (!toTheFront(f)) {
-    row.seen += "; active: not measured, it did not come to the front";
-    return row;
-  }
   // The timeline window key again, as choosing a timeline makes it.
-  const Element timeline = menuItem(f.app, {"Window", "Timelines", "Sequence 01"});
-  if (timeline) ax::press(timeline);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  row.seen += "; active: " + told(keysAct(f));
+  const auto timelineKey = [&] {
+    const Element timeline = menuItem(f.app, {"Window", "Timelines", "Sequence 01"});
+    if (timeline) ax::press(timeline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  if (activeItself(f, false)) {
+    timelineKey();
+    const KeysActed inactive = keysAct(f);
+    row.seen += "; inactive (" + hiddenText(f) + "): " + told(inactive);
+    row.holds = inactive.shift3 && inactive.ret;
+  } else {
+    row.seen += "; inactive: " + unmeasured(f, "the fixture stayed in front after its Deactivate");
+  }
+  if (activeItself(f, true)) {
+    timelineKey();
+    row.seen += "; active: " + told(keysAct(f));
+  } else {
+    row.seen += "; active: not measured, it did not come to the front after its Activate";
+  }
+  // Made key before the Hide: a window ordered front in a hidden
+  // application may show it again.
+  timelineKey();
+  if (toTheBack(f)) {
+    row.seen += "; hidden (" + hiddenText(f) + "): " + told(keysAct(f));
+  } else {
+    row.seen += "; hidden: not measured, the fixture stayed in front after its Hide";
+  }
   return row;
 }
 
@@ -620,8 +716,8 @@ Row pressStale(const Options& o) {
   return row;
 }
 
-// An application with all its windows closed, and a window closed under a
-// reference kept to it.
+// An application with all its windows closed (and freed), and a window
+// closed under a reference kept to it.
 Row noWindows(const Options& o) {
   Row row = ask("windows-none", false,
           "An application without windows answers AXWindows with an empty array, and reads on a window that was "
@@ -640,6 +736,32 @@ Row noWindows(const Options& o) {
   row.holds = list.error == platform::error::success && array != nullptr && array->empty() &&
               gone.error == platform::error::invalidElement;
   row.seen = "AXWindows: " + described(list) + "; AXTitle of the closed window: " + described(gone);
+  return row;
+}
+
+// Windows taken off the screen but kept alive, as the fixture dismisses
+// its dialogs and as an application may: whether AXWindows still lists them,
+// which every wait for a dialog to close reads.
+Row orderedOut(const Options& o) {
+  Row row = ask("windows-ordered-out", false,
+          "A window ordered out (off the screen, not closed) is no longer listed in AXWindows, and reads on a "
+          "reference kept to it still answer, so that a dialog taken off the screen counts as closed as one that "
+          "was closed.");
+  Fixture f(o, "normal");
+  const ax::Elements windows = ax::windows(f.app);
+  const Element out = fixtureItem(f.app, "Order Out All Windows");
+  if (windows.empty() || !out || !ax::press(out) ||
+      !within(2, [&] { return logged(f.log, "windows ordered out"); })) {
+    row.seen = unmeasured(f, "the fixture's windows could not be ordered out");
+    return row;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const platform::Read list = platform::copyAttribute(f.app, "AXWindows");
+  const platform::Read kept = platform::copyAttribute(windows.front(), "AXTitle");
+  const auto* array = std::get_if<platform::Values>(&list.value.data);
+  row.holds = list.error == platform::error::success && array != nullptr && array->empty() &&
+              kept.error == platform::error::success;
+  row.seen = "AXWindows: " + described(list) + "; AXTitle of the ordered-out window: " + described(kept);
   return row;
 }
 
@@ -707,6 +829,7 @@ nlohmann::json asJson(const std::string& system, const std::vector<Row>& rows) {
 
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
+  o.self = argv[0];
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool value = i + 1 < argc;
@@ -744,7 +867,7 @@ int main(int argc, char** argv) {
   uname(&machine);
   const std::string system = platform::systemVersion() + " (" + machine.machine + ")";
 
-  std::vector<Row> rows{trustPrompt(), tccResponsible(), runner(), machClock()};
+  std::vector<Row> rows{tccResponsible(), trustAdHoc(*options), runner(), machClock()};
   // Read before any fixture runs, so that the fixture is not taken for it.
   if (options->premiere) {
     for (Row& row : e2e::premiereRows()) rows.push_back(row);
@@ -760,8 +883,12 @@ int main(int argc, char** argv) {
   rows.push_back(staleEnabled(*options));
   rows.push_back(pressStale(*options));
   rows.push_back(noWindows(*options));
+  rows.push_back(orderedOut(*options));
   rows.push_back(modalPress(*options));
   for (Row& row : timeouts(*options)) rows.push_back(row);
+  // Last: where the grant failed, the prompt puts the system's dialog on the
+  // screen, in front of everything the rows above activate and type into.
+  rows.push_back(trustPrompt());
 
   std::cout << "probe on " << system << "\n";
   bool failed = false;
