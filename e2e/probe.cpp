@@ -44,8 +44,6 @@
 #include "ax/tree.h"
 #include "e2e/desktop.h"
 #include "e2e/probe.h"
-#include "platform/mac/cf.h"
-#include "platform/mac/value.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -184,22 +182,27 @@ std::string emptied(const std::string& path) {
 }
 
 // An attribute's text as the application sent it, in UTF-16 units, before
-// any conversion of ours ("" when it is no string).
-std::string rawUnits(const Element& e, const char* name) {
-  const platform::Owned<CFStringRef> attribute = platform::cfString(name);
-  CFTypeRef out = nullptr;
-  const AXError error = AXUIElementCopyAttributeValue(platform::axElement(e), attribute.get(), &out);
-  const platform::Owned<CFTypeRef> value(out);
-  if (error != kAXErrorSuccess || !value || CFGetTypeID(value.get()) != CFStringGetTypeID()) return "";
-  const auto string = static_cast<CFStringRef>(value.get());
-  std::vector<UniChar> units(static_cast<std::size_t>(CFStringGetLength(string)));
-  CFStringGetCharacters(string, CFRangeMake(0, static_cast<CFIndex>(units.size())), units.data());
+// any conversion of ours ("" when it is no string). platform/mac keeps the
+// AXUIElementRef itself in an Element.
+std::string rawUnits(const Element& e, const std::string& name) {
+  const CFStringRef attribute = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(name.data()),
+                                                        static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8, false);
+  if (attribute == nullptr) return "";
+  CFTypeRef value = nullptr;
+  const AXError error = AXUIElementCopyAttributeValue(static_cast<AXUIElementRef>(e.ref.get()), attribute, &value);
+  CFRelease(attribute);
   std::string text;
-  for (const UniChar unit : units) {
-    char four[8];
-    std::snprintf(four, sizeof four, "%04X", static_cast<unsigned>(unit));
-    text += (text.empty() ? "" : " ") + std::string(four);
+  if (error == kAXErrorSuccess && value != nullptr && CFGetTypeID(value) == CFStringGetTypeID()) {
+    const auto string = static_cast<CFStringRef>(value);
+    std::vector<UniChar> units(static_cast<std::size_t>(CFStringGetLength(string)));
+    CFStringGetCharacters(string, CFRangeMake(0, static_cast<CFIndex>(units.size())), units.data());
+    for (const UniChar unit : units) {
+      char four[8];
+      std::snprintf(four, sizeof four, "%04X", static_cast<unsigned>(unit));
+      text += (text.empty() ? "" : " ") + std::string(four);
+    }
   }
+  if (value != nullptr) CFRelease(value);
   return text;
 }
 

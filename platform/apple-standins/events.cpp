@@ -60,6 +60,10 @@ void CGEventSetFlags(CGEventRef event, CGEventFlags flags) {
   if (KeyEvent* e = eventOf(event)) e->flags = flags;
 }
 
+// developer.apple.com/documentation/coregraphics/cgpreflightposteventaccess():
+// the simulated desktop takes every event, as platform/sim answers.
+bool CGPreflightPostEventAccess(void) { return true; }
+
 // developer.apple.com/documentation/coregraphics/cgevent/postToPid(_:) (CGEventPostToPid)
 void CGEventPostToPid(pid_t pid, CGEventRef event) {
   if (const KeyEvent* e = eventOf(event)) platform::sim::key(pid, e->code, e->down, e->flags);

@@ -32,17 +32,20 @@ enum : NSUInteger {
   NSApplicationActivateIgnoringOtherApps __attribute__((deprecated("no effect from macOS 14 on"))) = 1 << 1,
 };
 
-// NSRunningApplication: bundleIdentifier, processIdentifier, activateWithOptions:.
+// NSRunningApplication: bundleIdentifier, bundleURL, processIdentifier,
+// activateWithOptions:.
 @interface NSRunningApplication : NSObject
 @property(readonly, copy) NSString* bundleIdentifier;
+@property(readonly, copy) NSURL* bundleURL;
 @property(readonly) pid_t processIdentifier;
 - (BOOL)activateWithOptions:(NSApplicationActivationOptions)options;
 @end
 
-// NSWorkspace: sharedWorkspace, runningApplications.
+// NSWorkspace: sharedWorkspace, runningApplications, frontmostApplication.
 @interface NSWorkspace : NSObject
 @property(class, readonly, strong) NSWorkspace* sharedWorkspace;
 @property(readonly, copy) NSArray<NSRunningApplication*>* runningApplications;
+@property(readonly, strong) NSRunningApplication* frontmostApplication;
 @end
 
 // NSEventType, NSEventModifierFlags; NSEvent: type, keyCode, modifierFlags.
