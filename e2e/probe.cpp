@@ -719,53 +719,48 @@ Row pressStale(const Options& o) {
   return row;
 }
 
-// An application with all its windows closed (and freed), and a window
-// closed under a reference kept to it.
-Row noWindows(const Options& o) {
-  Row row = ask("windows-none", false,
-          "An application without windows answers AXWindows with an empty array, and reads on a window that was "
-          "closed fail with -25202 (invalid element), as the simulated desktop plays a closed window.");
+// The fixture's windows taken away by one item of its menu, which logs
+// done: whether AXWindows is empty then, and whether a read on a reference
+// kept to one of them answers with keptError.
+Row windowsAway(const Options& o, Row row, const std::string& item, const std::string& done, int keptError,
+                const std::string& which) {
   Fixture f(o, "normal");
   const ax::Elements windows = ax::windows(f.app);
-  const Element close = fixtureItem(f.app, "Close All Windows");
-  if (windows.empty() || !close || !ax::press(close) || !within(2, [&] { return logged(f.log, "windows closed"); })) {
-    row.seen = unmeasured(f, "the fixture's windows could not be closed");
-    return row;
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const platform::Read list = platform::copyAttribute(f.app, "AXWindows");
-  const platform::Read gone = platform::copyAttribute(windows.front(), "AXTitle");
-  const auto* array = std::get_if<platform::Values>(&list.value.data);
-  row.holds = list.error == platform::error::success && array != nullptr && array->empty() &&
-              gone.error == platform::error::invalidElement;
-  row.seen = "AXWindows: " + described(list) + "; AXTitle of the closed window: " + described(gone);
-  return row;
-}
-
-// Windows taken off the screen but kept alive, as the fixture dismisses
-// its dialogs and as an application may: whether AXWindows still lists them,
-// which every wait for a dialog to close reads.
-Row orderedOut(const Options& o) {
-  Row row = ask("windows-ordered-out", false,
-          "A window ordered out (off the screen, not closed) is no longer listed in AXWindows, and reads on a "
-          "reference kept to it still answer, so that a dialog taken off the screen counts as closed as one that "
-          "was closed.");
-  Fixture f(o, "normal");
-  const ax::Elements windows = ax::windows(f.app);
-  const Element out = fixtureItem(f.app, "Order Out All Windows");
-  if (windows.empty() || !out || !ax::press(out) ||
-      !within(2, [&] { return logged(f.log, "windows ordered out"); })) {
-    row.seen = unmeasured(f, "the fixture's windows could not be ordered out");
+  const Element away = fixtureItem(f.app, item);
+  if (windows.empty() || !away || !ax::press(away) || !within(2, [&] { return logged(f.log, done); })) {
+    row.seen = unmeasured(f, "the fixture's " + item + " did not take its windows away");
     return row;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const platform::Read list = platform::copyAttribute(f.app, "AXWindows");
   const platform::Read kept = platform::copyAttribute(windows.front(), "AXTitle");
   const auto* array = std::get_if<platform::Values>(&list.value.data);
-  row.holds = list.error == platform::error::success && array != nullptr && array->empty() &&
-              kept.error == platform::error::success;
-  row.seen = "AXWindows: " + described(list) + "; AXTitle of the ordered-out window: " + described(kept);
+  row.holds = list.error == platform::error::success && array != nullptr && array->empty() && kept.error == keptError;
+  row.seen = "AXWindows: " + described(list) + "; AXTitle of the " + which + " window: " + described(kept);
   return row;
+}
+
+// An application with all its windows closed (and freed), and a window
+// closed under a reference kept to it.
+Row noWindows(const Options& o) {
+  return windowsAway(o,
+                     ask("windows-none", false,
+                         "An application without windows answers AXWindows with an empty array, and reads on a window "
+                         "that was closed fail with -25202 (invalid element), as the simulated desktop plays a closed "
+                         "window."),
+                     "Close All Windows", "windows closed", platform::error::invalidElement, "closed");
+}
+
+// Windows taken off the screen but kept alive, as the fixture dismisses
+// its dialogs and as an application may: whether AXWindows still lists them,
+// which every wait for a dialog to close reads.
+Row orderedOut(const Options& o) {
+  return windowsAway(o,
+                     ask("windows-ordered-out", false,
+                         "A window ordered out (off the screen, not closed) is no longer listed in AXWindows, and reads "
+                         "on a reference kept to it still answer, so that a dialog taken off the screen counts as "
+                         "closed as one that was closed."),
+                     "Order Out All Windows", "windows ordered out", platform::error::success, "ordered-out");
 }
 
 // The Mach timebase, and how far platform::sleep overshoots 100 ms.
