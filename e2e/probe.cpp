@@ -15,18 +15,12 @@
 // The row ids are stable: the simulated implementation of Apple's calls
 // names its choices after them. Each row's text says what is assumed.
 #include <ApplicationServices/ApplicationServices.h>
-#include <dlfcn.h>
-#include <mach/mach_time.h>
-#include <spawn.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,8 +39,6 @@
 #include "e2e/desktop.h"
 #include "e2e/probe.h"
 #include "platform/platform.h"
-
-extern char** environ;
 
 namespace {
 
@@ -122,14 +114,6 @@ Element synchronizeItem(const Element& app) { return menuItem(app, {"Clip", "Syn
 // The fixture's own menu, which hides it, closes its windows or hangs it.
 Element fixtureItem(const Element& app, const std::string& title) { return menuItem(app, {"Premiere Fixture", title}); }
 
-
-// A command's output on one line, standard error included.
-std::string command(const std::string& line) {
-  std::string out = e2e::output({"/bin/sh", "-c", line + " 2>&1"});
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  std::replace(out.begin(), out.end(), '\n', '|');
-  return out.empty() ? "(nothing)" : out;
-}
 
 struct Timed {
   int error;
@@ -223,83 +207,6 @@ struct Fixture {
 // What a row says when it could not measure, with the fixture's own trouble.
 std::string unmeasured(const Fixture& f, const std::string& why) {
   return "not measured: " + why + (f.problem.empty() ? "" : " (" + f.problem + ")");
-}
-
-Row trustPrompt() {
-  Row row = ask("trust-prompt", true,
-          "AXIsProcessTrustedWithOptions answers with the prompt option as without it, and at once: the prompt only "
-          "asks the user and is never waited for (clapper and snapshot ask with it and go on with the answer).");
-  const bool without = platform::isTrusted(false);
-  const auto start = Clock::now();
-  const bool with = platform::isTrusted(true);
-  const double took = since(start);
-  row.holds = with == without && took < 1.0;
-  row.seen = std::string("without the prompt: ") + (without ? "trusted" : "not trusted") + "; with it: " +
-             (with ? "trusted" : "not trusted") + ", answered after " + fixed(took);
-  return row;
-}
-
-Row tccResponsible() {
-  Row row = ask("tcc-responsible", false,
-          "Accessibility is charged to the responsible process, the application (or agent) that the program runs on "
-          "behalf of, not to the program itself: Premiere for clapper started from its panel.");
-  // Private and undocumented, hence looked up at run time; read only.
-  using Responsible = pid_t (*)(pid_t);
-  const auto responsible =
-      reinterpret_cast<Responsible>(dlsym(RTLD_DEFAULT, "responsibility_get_pid_responsible_for_pid"));
-  if (responsible == nullptr) {
-    row.seen = "responsibility_get_pid_responsible_for_pid is not there to ask";
-    return row;
-  }
-  const pid_t self = getpid();
-  const pid_t pid = responsible(self);
-  // The executable: the first text file that lsof lists, as the workflow finds it.
-  const std::string listing = e2e::output({"/usr/sbin/lsof", "-a", "-p", std::to_string(pid), "-d", "txt", "-Fn"});
-  const std::size_t at = listing.find("\nn");
-  const std::string path = at == std::string::npos ? "?" : listing.substr(at + 2, listing.find('\n', at + 2) - at - 2);
-  row.holds = pid > 0 && pid != self;
-  row.seen = "pid " + std::to_string(pid) + " (" + path + "); the probe is pid " + std::to_string(self);
-  if (const char* granted = std::getenv("RESPONSIBLE")) row.seen += "; the workflow granted " + std::string(granted);
-  return row;
-}
-
-// This build's own trust beside the one it inherits: a child that disclaims
-// its responsibility is charged to itself, the ad-hoc-signed probe, as a
-// program is where no application is responsible for it.
-Row trustAdHoc(const Options& o) {
-  Row row = ask("trust-ad-hoc", false,
-          "A build signed ad hoc is trusted through the process responsible for it (the runner's grant, Premiere's "
-          "for clapper started from its panel), whatever its own signature; alone, it is trusted only if granted "
-          "itself, and public reports say macOS 26 may then still refuse it.");
-  const bool inherited = platform::isTrusted(false);
-  row.seen = std::string("through the responsible process: ") + (inherited ? "trusted" : "not trusted") +
-             ", CGPreflightPostEventAccess " + (CGPreflightPostEventAccess() ? "true" : "false") +
-             "; the probe's signature: " + command("codesign -dv '" + o.self + "' 2>&1 | grep -E '^(CodeDirectory|Signature)'");
-  // Private and undocumented, hence looked up at run time.
-  using Disclaim = int (*)(posix_spawnattr_t*, int);
-  const auto disclaim = reinterpret_cast<Disclaim>(dlsym(RTLD_DEFAULT, "responsibility_spawnattrs_setdisclaim"));
-  if (disclaim == nullptr) {
-    row.seen += "; alone: not measured, responsibility_spawnattrs_setdisclaim is not there to ask";
-    return row;
-  }
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  disclaim(&attributes, 1);
-  std::string self = o.self, flag = "--trusted";
-  char* const args[] = {self.data(), flag.data(), nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, self.c_str(), nullptr, &attributes, args, environ);
-  posix_spawnattr_destroy(&attributes);
-  int status = 0;
-  if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-    row.seen += "; alone: not measured, the child did not answer";
-    return row;
-  }
-  const bool alone = WEXITSTATUS(status) == 0;
-  row.seen += std::string("; alone (responsibility disclaimed): ") + (alone ? "trusted" : "not trusted");
-  if (const char* granted = std::getenv("RESPONSIBLE")) row.seen += "; the workflow granted " + std::string(granted);
-  if (inherited) row.holds = true;
-  return row;
 }
 
 // CFStringGetBytes on "a", U+D800, "b": how far it converts, into what.
@@ -763,51 +670,6 @@ Row orderedOut(const Options& o) {
                      "Order Out All Windows", "windows ordered out", platform::error::success, "ordered-out");
 }
 
-// The Mach timebase, and how far platform::sleep overshoots 100 ms.
-Row machClock() {
-  Row row = ask("clock", false,
-          "platform::now counts microseconds of mach_absolute_time through the timebase, and a 100 ms "
-          "platform::sleep overshoots by a few milliseconds at most (the simulated desktop's sleeps are exact).");
-  mach_timebase_info_data_t base{};
-  mach_timebase_info(&base);
-  std::vector<double> over;
-  double drift = 0;
-  for (int i = 0; i < 20; ++i) {
-    const auto start = Clock::now();
-    const std::int64_t from = platform::now();
-    platform::sleep(100000);
-    const double steady = since(start);
-    const double mach = static_cast<double>(platform::now() - from) / 1e6;
-    over.push_back((steady - 0.1) * 1000);
-    drift = std::max(drift, std::abs(mach - steady) * 1000);
-  }
-  std::sort(over.begin(), over.end());
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "timebase %u/%u; 20 sleeps of 100 ms overshot by %.2f to %.2f ms, median %.2f; platform::now and "
-                "steady_clock apart by %.3f ms at most",
-                base.numer, base.denom, over.front(), over.back(), over[over.size() / 2], drift);
-  row.seen = text;
-  row.holds = over[over.size() / 2] < 5 && drift < 1;
-  return row;
-}
-
-// The runner as the workflow sees it, in the tools' own words.
-Row runner() {
-  Row row = ask("runner", false,
-          "The runner has System Integrity Protection off, so that the grant step can write the system TCC "
-          "database; the tools print the formats that the workflow's checks read.");
-  const std::string sip = command("csrutil status");
-  const bool readable = static_cast<bool>(std::ifstream("/Library/Application Support/com.apple.TCC/TCC.db"));
-  row.holds = sip.find("disabled") != std::string::npos;
-  row.seen = "csrutil: " + sip + "; spctl: " + command("spctl --status") + "; the system TCC database is " +
-             (readable ? "readable" : "unreadable") + " by the probe; otool -L: " +
-             command("otool -L '" CLAPPER_BINARY "'") + "; vtool: " +
-             command("vtool -arch $(uname -m) -show-build '" CLAPPER_BINARY "'") + "; codesign -dv: " +
-             command("codesign -dv --verbose=2 '" CLAPPER_BINARY "'");
-  return row;
-}
-
 std::string verdict(const Row& row) {
   if (!row.holds) return "not measured";
   return *row.holds ? "holds" : "DOES NOT HOLD";
@@ -865,7 +727,7 @@ int main(int argc, char** argv) {
   uname(&machine);
   const std::string system = platform::systemVersion() + " (" + machine.machine + ")";
 
-  std::vector<Row> rows{tccResponsible(), trustAdHoc(*options), runner(), machClock()};
+  std::vector<Row> rows{e2e::tccResponsible(), e2e::trustAdHoc(options->self), e2e::runner(), e2e::machClock()};
   // Read before any fixture runs, so that the fixture is not taken for it.
   if (options->premiere) {
     for (Row& row : e2e::premiereRows()) rows.push_back(row);
@@ -886,7 +748,7 @@ int main(int argc, char** argv) {
   for (Row& row : timeouts(*options)) rows.push_back(row);
   // Last: where the grant failed, the prompt puts the system's dialog on the
   // screen, in front of everything the rows above activate and type into.
-  rows.push_back(trustPrompt());
+  rows.push_back(e2e::trustPrompt());
 
   std::cout << "probe on " << system << "\n";
   bool failed = false;

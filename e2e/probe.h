@@ -84,4 +84,13 @@ inline std::optional<platform::Application> running(const std::function<bool(con
 // its shortcuts, read only and never pressed.
 std::vector<Row> premiereRows();
 
+// The rows that ask the system alone (probe_system.cpp). trustAdHoc starts
+// self, this program, again; trustPrompt may put the system's dialog on the
+// screen, so it is asked last.
+Row tccResponsible();
+Row trustAdHoc(const std::string& self);
+Row runner();
+Row machClock();
+Row trustPrompt();
+
 }  // namespace e2e
