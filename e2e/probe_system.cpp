@@ -73,8 +73,9 @@ Row tccResponsible() {
 }
 
 // This build's own trust beside the one it inherits: a child that disclaims
-// its responsibility is charged to itself, the ad-hoc-signed probe, as a
-// program is where no application is responsible for it.
+// its responsibility is charged to itself, the probe, signed as clapper is
+// (ad hoc unless an identity is configured), as a program is where no
+// application is responsible for it.
 Row trustAdHoc(const std::string& self) {
   Row row = ask("trust-ad-hoc", false,
           "A build signed ad hoc is trusted through the process responsible for it (the runner's grant, Premiere's "
@@ -83,7 +84,7 @@ Row trustAdHoc(const std::string& self) {
   const bool inherited = platform::isTrusted(false);
   row.seen = std::string("through the responsible process: ") + (inherited ? "trusted" : "not trusted") +
              ", CGPreflightPostEventAccess " + (CGPreflightPostEventAccess() ? "true" : "false") +
-             "; the probe's signature: " + command("codesign -dv '" + self + "' 2>&1 | grep -E '^(CodeDirectory|Signature)'");
+             "; the probe's signature: " + command("codesign -dv '" + self + "' 2>&1 | grep -E '^(CodeDirectory|Signature)|not signed'");
   // Private and undocumented, hence looked up at run time.
   using Disclaim = int (*)(posix_spawnattr_t*, int);
   const auto disclaim = reinterpret_cast<Disclaim>(dlsym(RTLD_DEFAULT, "responsibility_spawnattrs_setdisclaim"));
