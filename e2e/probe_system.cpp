@@ -2,6 +2,7 @@
 // responsible process, the runner and the clock.
 #include <ApplicationServices/ApplicationServices.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <mach/mach_time.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -97,8 +98,13 @@ Row trustAdHoc(const std::string& self) {
   disclaim(&attributes, 1);
   std::string path = self, flag = "--trusted";
   char* const args[] = {path.data(), flag.data(), nullptr};
+  // Its answer is its status; its line would stray into the table.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = -1;
-  const int spawned = posix_spawn(&child, path.c_str(), nullptr, &attributes, args, environ);
+  const int spawned = posix_spawn(&child, path.c_str(), &quiet, &attributes, args, environ);
+  posix_spawn_file_actions_destroy(&quiet);
   posix_spawnattr_destroy(&attributes);
   int status = 0;
   if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
