@@ -64,7 +64,8 @@ namespace standins {
 //
 // keys-background: keyboard events posted to a pid reach that application
 // and act (the scenario's key rules fire), whether it is frontmost or not
-// and whichever of its windows is key.
+// and whichever of its windows is key; CGPreflightPostEventAccess answers
+// true (the row, and trust-ad-hoc, print what a Mac answers).
 //
 // tcc-responsible: the trust check answers with the scenario's `trusted`,
 // which stands for the responsible process (Premiere, or Terminal).
