@@ -7,10 +7,13 @@
 //
 //   probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]
 //   probe --trusted
+//   probe --trusted-alone
 //
 // --trusted only says whether this process is trusted for Accessibility
 // (status 0) or not (1), without the prompt: the workflow asks it before it
-// writes the TCC database.
+// writes the TCC database. --trusted-alone says the same of this program as
+// its own responsible process, as the workflow asks before it grants the
+// probe itself.
 //
 // The row ids are stable: the simulated implementation of Apple's calls
 // names its choices after them. Each row's text says what is assumed.
@@ -61,6 +64,7 @@ struct Options {
   std::string logs = E2E_LOG_DIR;
   bool premiere = false;
   bool trusted = false;
+  bool alone = false;
   std::string self;  // this program, as started
 };
 
@@ -695,6 +699,8 @@ std::optional<Options> parse(int argc, char** argv) {
     const bool value = i + 1 < argc;
     if (arg == "--trusted" && argc == 2) {
       o.trusted = true;
+    } else if (arg == "--trusted-alone" && argc == 2) {
+      o.alone = true;
     } else if (arg == "--premiere") {
       o.premiere = true;
     } else if (arg == "--json" && value) {
@@ -715,11 +721,16 @@ std::optional<Options> parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
   if (!options) {
-    std::cerr << "usage: probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]\n       probe --trusted\n";
+    std::cerr << "usage: probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]\n       probe --trusted\n       probe --trusted-alone\n";
     return 2;
   }
-  if (options->trusted) {
-    const bool trusted = platform::isTrusted(false);
+  if (options->trusted || options->alone) {
+    const std::optional<bool> answer = options->alone ? e2e::trustedAlone(options->self) : platform::isTrusted(false);
+    if (!answer) {
+      std::cerr << "probe: cannot start itself as its own responsible process\n";
+      return 2;
+    }
+    const bool trusted = *answer;
     std::cout << (trusted ? "trusted" : "not trusted") << "\n";
     return trusted ? 0 : 1;
   }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,32 +74,17 @@ Row tccResponsible() {
   return row;
 }
 
-// This build's own trust beside the one it inherits: a child that disclaims
-// its responsibility is charged to itself, the probe, signed as clapper is
-// (ad hoc unless an identity is configured), as a program is where no
-// application is responsible for it.
-Row trustAdHoc(const std::string& self) {
-  Row row = ask("trust-ad-hoc", false,
-          "A build signed ad hoc is trusted through the process responsible for it (the runner's grant, Premiere's "
-          "for clapper started from its panel), whatever its own signature; alone, it is trusted only if granted "
-          "itself, and public reports say macOS 26 may then still refuse it.");
-  const bool inherited = platform::isTrusted(false);
-  row.seen = std::string("through the responsible process: ") + (inherited ? "trusted" : "not trusted") +
-             ", CGPreflightPostEventAccess " + (CGPreflightPostEventAccess() ? "true" : "false") +
-             "; the probe's signature: " + command("codesign -dv '" + self + "' 2>&1 | grep -E '^(CodeDirectory|Signature)|not signed'");
+std::optional<bool> trustedAlone(const std::string& self) {
   // Private and undocumented, hence looked up at run time.
   using Disclaim = int (*)(posix_spawnattr_t*, int);
   const auto disclaim = reinterpret_cast<Disclaim>(dlsym(RTLD_DEFAULT, "responsibility_spawnattrs_setdisclaim"));
-  if (disclaim == nullptr) {
-    row.seen += "; alone: not measured, responsibility_spawnattrs_setdisclaim is not there to ask";
-    return row;
-  }
+  if (disclaim == nullptr) return std::nullopt;
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   disclaim(&attributes, 1);
   std::string path = self, flag = "--trusted";
   char* const args[] = {path.data(), flag.data(), nullptr};
-  // Its answer is its status; its line would stray into the table.
+  // Its answer is its status; its line would stray into the caller's.
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -108,12 +94,31 @@ Row trustAdHoc(const std::string& self) {
   posix_spawnattr_destroy(&attributes);
   int status = 0;
   if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
-    row.seen += "; alone: not measured, the child did not answer";
-    return row;
+    return std::nullopt;
   }
-  const bool alone = WEXITSTATUS(status) == 0;
-  row.seen += std::string("; alone (responsibility disclaimed): ") + (alone ? "trusted" : "not trusted");
+  return WEXITSTATUS(status) == 0;
+}
+
+// This build's own trust beside the one it inherits: a child that disclaims
+// its responsibility is charged to itself, the probe, signed as clapper is
+// (ad hoc unless an identity is configured), as a program is where no
+// application is responsible for it. The workflow grants the probe itself
+// too, so that "alone" says whether such a grant holds.
+Row trustAdHoc(const std::string& self) {
+  Row row = ask("trust-ad-hoc", false,
+          "A build signed ad hoc is trusted through the process responsible for it (the runner's grant, Premiere's "
+          "for clapper started from its panel), whatever its own signature; alone, it is trusted only if granted "
+          "itself, and public reports say macOS 26 may then still refuse it.");
+  const bool inherited = platform::isTrusted(false);
+  row.seen = std::string("through the responsible process: ") + (inherited ? "trusted" : "not trusted") +
+             ", CGPreflightPostEventAccess " + (CGPreflightPostEventAccess() ? "true" : "false") +
+             "; the probe's signature: " + command("codesign -dv '" + self + "' 2>&1 | grep -E '^(CodeDirectory|Signature)|not signed'");
+  const std::optional<bool> alone = trustedAlone(self);
+  row.seen += std::string("; alone (responsibility disclaimed): ") +
+              (!alone ? "not measured, responsibility_spawnattrs_setdisclaim missing or the child did not answer"
+                      : *alone ? "trusted" : "not trusted");
   if (const char* granted = std::getenv("RESPONSIBLE")) row.seen += "; the workflow granted " + std::string(granted);
+  if (const char* granted = std::getenv("PROBE_GRANTED")) row.seen += " and the probe itself (" + std::string(granted) + ")";
   if (inherited) row.holds = true;
   return row;
 }

@@ -200,17 +200,23 @@ class Probe(unittest.TestCase):
         r.close()
 
 
-def probe_trusted(first, then):
-    """A probe whose --trusted answers first, then, after a TCC write, then."""
-    return ("#!/bin/sh\n[ \"$1\" = --trusted ] || exit 2\n"
-            f"if [ -e \"$STUB_STATE/tcc-written\" ]; then t={then}; else t={first}; fi\n"
-            "echo \"probe --trusted\" >> \"$STUB_LOG\"\n"
+def probe_trusted(first, then, alone=("yes", "yes")):
+    """A probe whose --trusted answers first, then, after a TCC write, then;
+    and --trusted-alone the two of alone, before and after a write for the
+    probe itself."""
+    return ("#!/bin/sh\n"
+            "case \"$1\" in\n"
+            f"  --trusted) written=tcc-written first={first} then={then} ;;\n"
+            f"  --trusted-alone) written=tcc-probe-written first={alone[0]} then={alone[1]} ;;\n"
+            "  *) exit 2 ;;\nesac\n"
+            "if [ -e \"$STUB_STATE/$written\" ]; then t=$then; else t=$first; fi\n"
+            "echo \"probe $1\" >> \"$STUB_LOG\"\n"
             "if [ \"$t\" = yes ]; then echo trusted; exit 0; fi\necho 'not trusted'; exit 1\n")
 
 
 class Grant(unittest.TestCase):
-    def grant(self, first, then="yes", state=None):
-        files = {"build/obj/e2e/probe": (probe_trusted(first, then), 0o755)}
+    def grant(self, first, then="yes", state=None, alone=("yes", "yes")):
+        files = {"build/obj/e2e/probe": (probe_trusted(first, then, alone), 0o755)}
         return Run("mac", "Grant Accessibility", files=files, state=state)
 
     def test_trusted_already_reads_and_writes_nothing(self):
@@ -237,7 +243,18 @@ class Grant(unittest.TestCase):
         self.assertIn("boot_uuid, last_reminded", calls)
         self.assertIn("'/usr/local/opt/runner/provisioner/provisioner', 1, 2", calls)
         self.assertNotIn(r.dir + "/Library", calls, "the user's database is not written")
-        self.assertIn("granted: trusted for Accessibility now", r.out)
+        self.assertIn("provisioner: granted, trusted for Accessibility now", r.out)
+        self.assertNotIn("PROBE_GRANTED", r.file("env"), "trusted alone already")
+        r.close()
+
+    def test_the_probe_itself_is_granted_by_its_path_where_it_is_not_trusted_alone(self):
+        r = self.grant("yes", state={"sip": "disabled"}, alone=("no", "no"))
+        self.assertEqual(r.status, 0, r.out)
+        itself = r.dir + "/build/obj/e2e/probe"
+        self.assertIn(f"'{itself}', 1, 2", r.calls())
+        self.assertNotIn("'/usr/local/opt/runner/provisioner/provisioner', 1, 2", r.calls())
+        self.assertIn(f"::warning::{itself}: written, but still not trusted", r.out)
+        self.assertIn("PROBE_GRANTED=" + itself, r.file("env"))
         r.close()
 
     def test_the_responsible_pid_is_found_by_its_executable(self):
@@ -256,7 +273,7 @@ class Grant(unittest.TestCase):
     def test_a_write_that_does_not_take_warns(self):
         r = self.grant("no", "no", state={"sip": "disabled"})
         self.assertEqual(r.status, 0, r.out)
-        self.assertIn("::warning::written, but still not trusted", r.out)
+        self.assertIn("::warning::/usr/local/opt/runner/provisioner/provisioner: written, but still not trusted", r.out)
         r.close()
 
 
