@@ -155,12 +155,14 @@ class Parse(unittest.TestCase):
                 self.assertIn("DISCOVERY_MODE PRE_TEST", call, folder)
 
     def test_checks_tests_and_probe_run_whatever_failed_before(self):
-        steps = workflow()["jobs"]["mac"]["steps"]
-        names = [s.get("name") for s in steps]
-        after = names[names.index("The universal build") + 1:names.index("Probe") + 1]
-        for s in steps:
-            if s.get("name") in after:
-                self.assertIn("!cancelled()", str(s.get("if")), s["name"])
+        for job, first in (("mac", "The universal build"), ("shipped-x86_64", "Unpacked where it was built")):
+            steps = workflow()["jobs"][job]["steps"]
+            names = [s.get("name") for s in steps]
+            after = names[names.index(first) + 1:names.index("Probe") + 1]
+            self.assertIn("End-to-end", after, job)
+            for s in steps:
+                if s.get("name") in after:
+                    self.assertIn("!cancelled()", str(s.get("if")), f"{job}: {s['name']}")
         self.assertLess(names.index("The bundle's Info.plist"), names.index("The tests"))
         self.assertIn("-E '^e2e\\.'", step("mac", "The tests")["run"])
 
