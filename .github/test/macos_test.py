@@ -163,6 +163,7 @@ class Parse(unittest.TestCase):
             for s in steps:
                 if s.get("name") in after:
                     self.assertIn("!cancelled()", str(s.get("if")), f"{job}: {s['name']}")
+        names = [s.get("name") for s in workflow()["jobs"]["mac"]["steps"]]
         self.assertLess(names.index("The bundle's Info.plist"), names.index("The tests"))
         self.assertIn("-E '^e2e\\.'", step("mac", "The tests")["run"])
 
