@@ -29,7 +29,7 @@ std::string utcNow() {
 
 // The room that the about line needs beyond its fixed start and the
 // application's bundle: the summary's words and numbers.
-constexpr std::size_t summaryBytes = 4096;
+constexpr std::size_t summaryBytes = 8192;
 
 struct Found {
   std::vector<Listed> apps;

@@ -92,7 +92,8 @@ TEST(Program, SaysWhatItCapturedInTheseWords) {
   const std::string record =
       "4 elements of com.adobe.PremierePro.25 pid " + std::to_string(snapshot::testing::testPid) +
       " (depth 1, at most 50, timeout 1 s, within 600 s); cut: 2 elements below depth 1 left out, with all they "
-      "hold; watched 2.0 s: 2 opens and 2 closes of windows, 3 elements more";
+      "hold; watched 2.0 s: 2 opens and 2 closes of windows, 3 elements more; windows met while watching: e5 in "
+      "AXWindows, e6 in AXWindows";
   EXPECT_EQ(c.err, "snapshot: 4 elements captured; watching the windows for 2.06 s (Ctrl-C ends it)\n"
                    "snapshot: " + record + "; in 2.0 s\n");
   const std::string about = json::parse(c.out)["about"];

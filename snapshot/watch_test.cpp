@@ -96,6 +96,39 @@ TEST(Watch, RecordsWindowsWithinATickAndReplaysTheirList) {
   EXPECT_EQ(windowsOverTime(c.out, 35), windowsOverTime(original, 35));
 }
 
+// A window that the application lists among its children or as focused,
+// but not in AXWindows, is named in about with where it was seen, and no
+// rule opens it: a replay's window list stays what clapper saw.
+TEST(Watch, SaysWhereEachWindowWasSeen) {
+  std::string ui = app;
+  ui.insert(1, R"("id": "app", "AXChildren": [{"ref": "main"}], "AXFocusedWindow": {"ref": "main"}, )");
+  const std::string seen = premiere(ui, R"([
+    {"on": {"at": 0.5}, "do": [{"set": "app", "attr": "AXChildren", "value": [{"ref": "main"}, {"id": "sync",
+       "AXRole": "AXWindow", "AXSubrole": "AXDialog", "AXTitle": "Synchronize Clips"}]},
+       {"set": "app", "attr": "AXFocusedWindow", "value": {"ref": "sync"}}]},
+    {"on": {"at": 1.0}, "do": [{"open": {"id": "alert", "AXRole": "AXWindow", "AXTitle": "Warning 2"}},
+       {"set": "app", "attr": "AXChildren", "value": [{"ref": "main"}, {"ref": "alert"}]}]}])");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--watch", "2"},
+       "; windows met while watching: AXWindow/AXDialog \"Synchronize Clips\" in AXChildren+AXFocusedWindow (not "
+       "in AXWindows), e3 in AXWindows+AXChildren"},
+      {{"--watch", "2", "--redact"},
+       "; windows met while watching: AXWindow/AXDialog \"xxxxxxxxxxx xxxxx\" in AXChildren+AXFocusedWindow (not "
+       "in AXWindows), e3 in AXWindows+AXChildren"},
+  };
+  for (const auto& [args, met] : cases) {
+    const auto c = capture(seen, args);
+    ASSERT_EQ(c.status, 0) << c.err;
+    const std::string about = json::parse(c.out)["about"];
+    EXPECT_TRUE(about.ends_with(met)) << about;
+    EXPECT_EQ(json::parse(c.out)["rules"].size(), 1u) << c.out;
+    // Titles redacted, the list is compared without them.
+    if (args.size() == 2) {
+      EXPECT_EQ(windowsOverTime(c.out, 25), windowsOverTime(seen, 25));
+    }
+  }
+}
+
 TEST(Watch, AnUnreadableListIsNoChange) {
   std::string ui = app;
   ui.insert(1, R"("id": "app", )");
