@@ -88,6 +88,9 @@ std::string metText(const Graph& g, const Watch& watched, bool redact) {
     const int node = find(g, m.element);
     if (node >= 0 && g.nodes[static_cast<size_t>(node)].attributesRead) {
       text += " " + idOf(node);
+    } else if (m.role.empty() && m.title.empty()) {
+      // The application did not answer when it was met.
+      text += " an element not read";
     } else {
       const std::string title = redact && redacted(m.role, "AXTitle") ? placeholder(m.title) : m.title;
       text += " " + cut(m.role) + (m.subrole.empty() ? "" : "/" + cut(m.subrole)) + " \"" + cut(title) + "\"";

@@ -29,7 +29,7 @@ std::string text(const std::vector<std::pair<std::string, platform::Read>>& attr
   return "";
 }
 
-std::string read(Capture& c, const platform::Element& element, const std::string& name) {
+std::string textOf(Capture& c, const platform::Element& element, const std::string& name) {
   const platform::Read r = platform::copyAttribute(element, name);
   answered(c, r.error);
   const auto* t = std::get_if<std::string>(&r.value.data);
@@ -47,20 +47,23 @@ void meet(Capture& c, const Graph& g, Watch& watched, const Known& before, const
   const auto metAt = [&](int i) -> const platform::Element& { return watched.met[static_cast<size_t>(i)].element; };
   int index = ax::find(watched.byElement, element, metAt);
   if (index < 0) {
+    const bool read = node >= 0 && !g.nodes[static_cast<size_t>(node)].attributes.empty();
+    // Met as the watch ends and never read: nothing to tell of it.
+    if (!read && stopped(c)) return;
     index = static_cast<int>(watched.met.size());
     ax::add(watched.byElement, element, index);
     Met& m = watched.met.emplace_back();
     m.element = element;
     // Named as it stands now: a window in the file by its id, any other by these.
-    if (node >= 0 && !g.nodes[static_cast<size_t>(node)].attributes.empty()) {
+    if (read) {
       const auto& attributes = g.nodes[static_cast<size_t>(node)].attributes;
       m.role = text(attributes, "AXRole");
       m.subrole = text(attributes, "AXSubrole");
       m.title = text(attributes, "AXTitle");
-    } else if (!stopped(c)) {
-      m.role = read(c, element, "AXRole");
-      m.subrole = read(c, element, "AXSubrole");
-      m.title = read(c, element, "AXTitle");
+    } else if (answering(c)) {
+      m.role = textOf(c, element, "AXRole");
+      m.subrole = textOf(c, element, "AXSubrole");
+      m.title = textOf(c, element, "AXTitle");
     }
   }
   watched.met[static_cast<size_t>(index)].places |= place;

@@ -127,6 +127,23 @@ TEST(Watch, SaysWhereEachWindowWasSeen) {
       EXPECT_EQ(windowsOverTime(c.out, 25), windowsOverTime(seen, 25));
     }
   }
+
+  // Many, with long names: the first few, each name cut short at a whole
+  // character, so that about keeps within the room the capture left it.
+  std::string many;
+  for (int i = 0; i < 10; ++i) {
+    many += std::string(i ? "," : "") + R"({"AXRole": "AXWindow", "AXTitle": ")" + std::string(31, 'x') + "\u00e9" +
+            std::to_string(i) + R"("})";
+  }
+  const auto c = capture(premiere(ui, R"([{"on": {"at": 0.5}, "do": [{"set": "app", "attr": "AXChildren", "value": [)" +
+                                          many + "]}]}]"),
+                         {"--watch", "1"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string about = json::parse(c.out)["about"];
+  const std::string one = "AXWindow \"" + std::string(31, 'x') + "...\" in AXChildren (not in AXWindows)";
+  std::string met = "; windows met while watching: " + one;
+  for (int i = 1; i < 8; ++i) met += ", " + one;
+  EXPECT_TRUE(about.ends_with(met + ", and 2 more")) << about;
 }
 
 TEST(Watch, AnUnreadableListIsNoChange) {
