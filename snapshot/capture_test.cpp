@@ -258,7 +258,6 @@ TEST(Capture, WhatFitsTheFilesBoundCompactIsKept) {
     snapshot::Graph g;
     snapshot::Recording recording;
     recording.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, -1}};
-    c.bytes = snapshot::writtenBytes(recording);
     snapshot::Allowance allowance{c.bounds.elements};
     recording.apps[0].node =
         snapshot::captureTree(c, g, platform::createApplication(snapshot::testing::testPid), allowance);
