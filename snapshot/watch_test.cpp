@@ -261,15 +261,15 @@ TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
   snapshot::Capture& c = b.capture;
   snapshot::Graph& g = b.graph;
   snapshot::Recording& recording = b.recording;
-  const snapshot::Watch w =
+  const snapshot::Watch watched =
       snapshot::watch(c, g, b.application, snapshot::testing::testPid, snapshot::capturedWindows(g, 0), 60'000'000);
-  recording.events = w.events;
+  recording.events = watched.events;
   EXPECT_EQ(c.cuts.watch.stop, snapshot::Stop::full);
-  EXPECT_GT(w.events.size(), 20u);
-  EXPECT_LT(w.events.size(), 200u);
+  EXPECT_GT(watched.events.size(), 20u);
+  EXPECT_LT(watched.events.size(), 200u);
   // Every tick sees a change: the poll whose events had no room came one
   // tick after the last recorded, and the watch ended there, not a tick on.
-  EXPECT_EQ(w.watched, w.events.back().at + tick);
+  EXPECT_EQ(watched.watched, watched.events.back().at + tick);
   std::ostringstream out;
   snapshot::write(out, g, recording, false, c.bounds.bytes);
   const std::string written = out.str();
@@ -296,12 +296,12 @@ TEST(Watch, AWindowWhoseOpeningHadNoRoomIsNotReferredTo) {
     snapshot::Recording& recording = b.recording;
     // Too small for the application itself: nothing names the late window.
     if (g.read < 2) continue;
-    const snapshot::Watch w =
+    const snapshot::Watch watched =
         snapshot::watch(c, g, b.application, snapshot::testing::testPid, snapshot::capturedWindows(g, 0), 1'000'000);
-    recording.events = w.events;
+    recording.events = watched.events;
     // The late window was read, then left out with what it holds; the
     // counts that the about line gives say so.
-    if (c.cuts.watch.stop == snapshot::Stop::full && w.events.empty() && g.nodes.size() == 4 &&
+    if (c.cuts.watch.stop == snapshot::Stop::full && watched.events.empty() && g.nodes.size() == 4 &&
         !g.nodes[2].attributes.empty()) {
       ++cutBeforeItsOpening;
       EXPECT_EQ(g.read, 2u) << bytes;
