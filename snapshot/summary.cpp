@@ -78,31 +78,39 @@ std::string cut(const std::string& text) {
   return text.substr(0, end) + "...";
 }
 
+std::string metOne(const Graph& g, const Met& m, bool redact) {
+  std::string text;
+  const int node = find(g, m.element);
+  if (node >= 0 && g.nodes[static_cast<size_t>(node)].attributesRead) {
+    text = idOf(node);
+  } else if (m.role.empty() && m.title.empty()) {
+    // The application did not answer when it was met.
+    text = "an element not read";
+  } else {
+    const std::string title = redact && redacted(m.role, "AXTitle") ? placeholder(m.title) : m.title;
+    text = cut(m.role) + (m.subrole.empty() ? "" : "/" + cut(m.subrole)) + " \"" + cut(title) + "\"";
+  }
+  std::string where;
+  if (m.places & inWindows) where += "+AXWindows";
+  if (m.places & inChildren) where += "+AXChildren";
+  if (m.places & asFocused) where += "+AXFocusedWindow";
+  return text + " in " + where.substr(1) + (m.places & inWindows ? "" : " (not in AXWindows)");
+}
+
 // The windows that the watch met, each with every attribute of the
-// application that listed it: by id where the file holds it, else by what it is.
+// application that listed it: by id where the file holds it, else by what
+// it is. Those never in AXWindows come first, as clapper cannot see them.
 std::string metText(const Graph& g, const Watch& watched, bool redact) {
   if (watched.met.empty()) return "";
   std::string text = "; windows met while watching:";
-  for (std::size_t i = 0; i < watched.met.size() && i < metListed; ++i) {
-    const Met& m = watched.met[i];
-    const int node = find(g, m.element);
-    if (node >= 0 && g.nodes[static_cast<size_t>(node)].attributesRead) {
-      text += " " + idOf(node);
-    } else if (m.role.empty() && m.title.empty()) {
-      // The application did not answer when it was met.
-      text += " an element not read";
-    } else {
-      const std::string title = redact && redacted(m.role, "AXTitle") ? placeholder(m.title) : m.title;
-      text += " " + cut(m.role) + (m.subrole.empty() ? "" : "/" + cut(m.subrole)) + " \"" + cut(title) + "\"";
+  std::size_t listed = 0;
+  for (const bool inList : {false, true}) {
+    for (const Met& m : watched.met) {
+      if (((m.places & inWindows) != 0) != inList || listed == metListed) continue;
+      text += std::string(listed++ > 0 ? ", " : " ") + metOne(g, m, redact);
     }
-    std::string where;
-    if (m.places & inWindows) where += "+AXWindows";
-    if (m.places & inChildren) where += "+AXChildren";
-    if (m.places & asFocused) where += "+AXFocusedWindow";
-    text += " in " + where.substr(1) + (m.places & inWindows ? "" : " (not in AXWindows)");
-    if (i + 1 < watched.met.size() && i + 1 < metListed) text += ",";
   }
-  if (watched.met.size() > metListed) text += ", and " + std::to_string(watched.met.size() - metListed) + " more";
+  if (watched.met.size() > listed) text += ", and " + std::to_string(watched.met.size() - listed) + " more";
   return text;
 }
 

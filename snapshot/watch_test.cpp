@@ -97,16 +97,17 @@ TEST(Watch, RecordsWindowsWithinATickAndReplaysTheirList) {
 }
 
 // A window that the application lists among its children or as focused,
-// but not in AXWindows, is named in about with where it was seen, and no
-// rule opens it: a replay's window list stays what clapper saw.
+// but not in AXWindows, is named in about with where it was seen, before
+// the others, and no rule opens it: a replay's window list stays what
+// clapper saw.
 TEST(Watch, SaysWhereEachWindowWasSeen) {
   std::string ui = app;
   ui.insert(1, R"("id": "app", "AXChildren": [{"ref": "main"}], "AXFocusedWindow": {"ref": "main"}, )");
   const std::string seen = premiere(ui, R"([
-    {"on": {"at": 0.5}, "do": [{"set": "app", "attr": "AXChildren", "value": [{"ref": "main"}, {"id": "sync",
+    {"on": {"at": 1.0}, "do": [{"set": "app", "attr": "AXChildren", "value": [{"ref": "main"}, {"id": "sync",
        "AXRole": "AXWindow", "AXSubrole": "AXDialog", "AXTitle": "Synchronize Clips"}]},
        {"set": "app", "attr": "AXFocusedWindow", "value": {"ref": "sync"}}]},
-    {"on": {"at": 1.0}, "do": [{"open": {"id": "alert", "AXRole": "AXWindow", "AXTitle": "Warning 2"}},
+    {"on": {"at": 0.5}, "do": [{"open": {"id": "alert", "AXRole": "AXWindow", "AXTitle": "Warning 2"}},
        {"set": "app", "attr": "AXChildren", "value": [{"ref": "main"}, {"ref": "alert"}]}]}])");
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--watch", "2"},
