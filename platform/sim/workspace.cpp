@@ -42,4 +42,10 @@ bool activate(const Application& app, unsigned options) {
 
 std::string systemVersion() { return "simulated desktop"; }
 
+// A scenario holds neither (its format has no key for them), and asking
+// must not load it: these are asked before the run.
+std::optional<std::string> bundleVersion(const Application&) { return std::nullopt; }
+
+std::optional<std::string> frontmostBundle() { return std::nullopt; }
+
 }  // namespace platform::backend
