@@ -54,6 +54,7 @@ Writes the application's Accessibility tree as a scenario file to standard outpu
   --redact           window titles and documents, and every text of text fields, text areas, combo
                      boxes and static texts, become placeholders (letters x, digits 0); menu titles,
                      button titles, descriptions and help texts stay as they are
+  --help, -h         this text; --version, -V: the version and commit (nothing is captured)
 )";
 
 TEST(Program, BadArgumentsGiveUsageAndStatus2) {
