@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
   try {
     trace::begin(args);
     const std::string report = clapper::run(args);
-    clapper::print(report);
     trace::end(report);
+    clapper::print(report);
   } catch (const platform::Unusable& unusable) {
     // Only the simulated desktop refuses: a file that cannot be used.
     std::cerr << unusable.why << '\n';

@@ -1,20 +1,21 @@
 #include "trace/trace.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <new>
 #include <optional>
 
 #include "platform/platform.h"
 #include "platform/scenario_bound.h"
 #include "process/end_signals.h"
+#include "process/out_of_memory.h"
+#include "process/write_all.h"
 #include "trace/recording.h"
 #include "trace/scenario.h"
+#include "trace/target.h"
 
 namespace trace {
 
@@ -34,8 +35,15 @@ volatile std::sig_atomic_t caught = 0;
 void onSignal(int signal) { caught = signal; }
 
 void complain(const std::string& problem) {
-  const std::string line = "clapper: the trace " + tracing.path + " was not written: " + problem + "\n";
-  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  const std::string line = "clapper: the trace " + printable(tracing.path) + " was not written: " + problem + "\n";
+  process::writeAll(STDERR_FILENO, line.data(), line.size());
+}
+
+// While the trace is written, memory that runs out ends the trace, not the
+// run: the room kept for the throw is spent on it.
+void throwOutOfMemory() {
+  process::spendReserve();
+  throw std::bad_alloc();
 }
 
 // When and where: the version, the system, Premiere, the time (UTC, or
@@ -58,44 +66,24 @@ std::string about(const Recording& r, bool redact, int signal) {
   return text;
 }
 
-bool putAll(int fd, const std::string& bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
 void write(const std::optional<std::string>& report, int signal) {
-  std::string text;
+  process::keepReserve();
+  const std::new_handler earlier = std::set_new_handler(throwOutOfMemory);
   try {
     const Recording& r = recording();
-    text = scenarioText(r, Trace{tracing.args, report, tracing.redact, about(r, tracing.redact, signal)});
+    const std::string text =
+        scenarioText(r, Trace{tracing.args, report, tracing.redact, about(r, tracing.redact, signal)});
+    if (text.size() > platform::maxScenarioBytes) {
+      complain(std::to_string(text.size()) + " bytes, more than a scenario may hold");
+    } else if (const std::string why = put(tracing.path, text, std::time(nullptr), ::getpid()); !why.empty()) {
+      complain(why);
+    }
+  } catch (const std::bad_alloc&) {
+    complain("out of memory");
   } catch (const std::exception& e) {
     complain(e.what());
-    return;
   }
-  if (text.size() > platform::maxScenarioBytes) {
-    complain(std::to_string(text.size()) + " bytes, more than a scenario may hold");
-    return;
-  }
-  const int fd = ::open(tracing.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    complain(std::strerror(errno));
-    return;
-  }
-  const bool written = putAll(fd, text);
-  const int error = errno;
-  if (::close(fd) != 0 && written) {
-    complain(std::strerror(errno));
-  } else if (!written) {
-    complain(std::strerror(error));
-  }
+  std::set_new_handler(earlier);
 }
 
 [[noreturn]] void endBy(int signal) {
@@ -118,7 +106,7 @@ void begin(const std::vector<std::string>& args) {
   const char* path = std::getenv("CLAPPER_TRACE");
   if (path == nullptr || *path == '\0') return;
   const char* redact = std::getenv("CLAPPER_TRACE_REDACT");
-  tracing = Tracing{true, path, redact != nullptr && std::string(redact) == "1", args};
+  tracing = Tracing{true, path, redact != nullptr && *redact != '\0' && std::string(redact) != "0", args};
   // Only the number tells: what the signal interrupts goes on.
   process::catchEndSignals(onSignal);
   startRecording();
@@ -130,6 +118,9 @@ void end(const std::string& report) {
   stopRecording();
   write(report, 0);
   clearRecording();
+  // From here on a signal ends the run as without the trace: the report is
+  // the last thing done, and one that comes before it ends the run without.
+  process::catchEndSignals(SIG_DFL);
   if (caught != 0) endBy(caught);
 }
 

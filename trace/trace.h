@@ -12,8 +12,10 @@ namespace trace {
 // was recorded and end the process by that signal, at the next call.
 void begin(const std::vector<std::string>& args);
 
-// Writes the trace with the run's report. A trace that cannot be written is
-// one line on standard error; nothing else changes.
+// Writes the trace with the run's report, before the report is printed. A
+// trace that cannot be written, out of memory included, is one line on
+// standard error; nothing else changes. A signal caught until then ends the
+// process here, without a report; from here on one ends it as without the trace.
 void end(const std::string& report);
 
 }  // namespace trace
