@@ -10,13 +10,16 @@
 #include <filesystem>
 
 #include <fstream>
+#include <regex>
 #include <nlohmann/json.hpp>
 
 #include "testing/child.h"
+#include "testing/sanitizers.h"
 #include "trace/test_replay.h"
 
 namespace {
 
+using clapper::testing::ChildResult;
 using trace::testing::run;
 
 std::string scenario(const std::string& name) { return std::string(SCENARIO_DIR) + "/" + name + ".json"; }
@@ -93,6 +96,85 @@ TEST(Program, ATraceReplacesItsFileAndNothingThatLinksTo) {
   for (const auto& entry : std::filesystem::directory_iterator(f)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"other-name.json", "pointed.json", "symbolic.json", "trace.json"}));
+}
+
+// A folder as the target: each run adds a file of its own, named by the
+// UTC time and its pid, that replaces none, and the folder keeps the newest
+// 20 of that naming; nothing else there is touched.
+TEST(Program, AFolderGetsANewTraceForEachRunAndKeepsTheNewest20) {
+  const trace::testing::Folder folder;
+  const std::filesystem::path& f = folder.path;
+  const auto old = [](int i) { return "clapper-20200101T0000" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "Z-7.json"; };
+  for (int i = 0; i < 25; ++i) std::ofstream(f / old(i)) << "old " << i;
+  const std::vector<std::string> others = {"notes.txt", "clapper-report.json", "clapper-20200101T000000Z-x.json"};
+  for (const std::string& other : others) std::ofstream(f / other) << "other";
+  std::filesystem::create_directory(f / "clapper-19990101T000000Z-1.json");
+  for (int i = 0; i < 2; ++i) {
+    const auto r = run(CLAPPER_BINARY, {"Sequence 01", "--select-all"}, {{"CLAPPER_TRACE", f.string()}});
+    EXPECT_EQ(r.err, "");
+  }
+  std::vector<std::string> kept, fresh;
+  for (const auto& entry : std::filesystem::directory_iterator(f)) {
+    const std::string name = entry.path().filename().string();
+    if (std::find(others.begin(), others.end(), name) != others.end()) continue;
+    kept.push_back(name);
+    if (name.starts_with("clapper-2020")) continue;
+    if (name.starts_with("clapper-1999")) {
+      EXPECT_TRUE(entry.is_directory());
+      continue;
+    }
+    fresh.push_back(name);
+    EXPECT_TRUE(nlohmann::json::parse(test::readFile(entry.path()).value_or(""), nullptr, false).is_object()) << name;
+    EXPECT_EQ(entry.status().permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> want = {"clapper-19990101T000000Z-1.json"};
+  for (int i = 7; i < 25; ++i) want.push_back(old(i));
+  ASSERT_EQ(fresh.size(), 2u);
+  const std::regex named(R"(clapper-\d{8}T\d{6}Z-\d+\.json)");
+  for (const std::string& name : fresh) {
+    EXPECT_TRUE(std::regex_match(name, named)) << name;
+    want.push_back(name);
+  }
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(kept, want);
+  for (const std::string& other : others) EXPECT_EQ(test::readFile(f / other), "other");
+}
+
+// Out of memory while the trace is written, the run is still done: the
+// report, status 0 and one line that says so, with no temporary file left;
+// before, while the run goes on, the run stops as without the trace.
+TEST(Program, OutOfMemoryWhileTheTraceIsWrittenIsOneLineAndTheReport) {
+#if !defined(__linux__) || defined(UNDER_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "a limit of the address space is enforced here only on Linux without the address sanitizer";
+#else
+  const trace::testing::Folder folder;
+  const std::string path = (folder.path / "trace.json").string();
+  clapper::testing::Child child{{"Sequence 01", "--select-all"}, {{"CLAPPER_TRACE", path}}};
+  const auto whole = clapper::testing::runClapper(child);
+  ASSERT_EQ(whole.status, 0);
+  ASSERT_EQ(whole.err, "");
+  const auto finished = [&](const ChildResult& r) { return r.status == 0 && r.out == whole.out && r.err.empty(); };
+  const std::string lost = "clapper: the trace " + path + " was not written: out of memory\n";
+  int traceLost = 0;
+  for (const auto& [limit, r] : clapper::testing::acrossMemoryLimits(child, finished)) {
+    SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
+    if (finished(r) || (r.status == 127 && r.out.empty())) continue;
+    if (r.status == 3) {
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "clapper: out of memory\n");
+      continue;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, whole.out);
+    EXPECT_EQ(r.err, lost);
+    ++traceLost;
+  }
+  EXPECT_GT(traceLost, 0) << "no limit ran out while the trace was written";
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+    EXPECT_EQ(entry.path().filename(), "trace.json");
+#endif
 }
 
 // Killed at any moment while the trace replaces a good one, the file is the
