@@ -11,7 +11,7 @@
 #include "clapper/run.h"
 #include "platform/sim/sim.h"
 #include "testing/read_file.h"
-#include "trace/recording.h"
+#include "trace/trace.h"
 #include "trace/scenario.h"
 
 namespace {
@@ -82,11 +82,12 @@ void RecordAndWrite(benchmark::State& bench, const char* path, std::vector<std::
     bench.PauseTiming();
     platform::sim::load(scenario, path);
     bench.ResumeTiming();
-    trace::startRecording();
+    trace::Session session;
+    session.args = args;
+    trace::begin(session);
     const std::string report = run(args);
-    trace::stopRecording();
-    bytes = trace::scenarioText(trace::recording(), trace::Trace{args, report, false, "benchmark"}).size();
-    trace::clearRecording();
+    platform::record::listen(nullptr);
+    bytes = trace::scenarioText(session.tape, trace::Trace{args, report, false, "benchmark"}).size();
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
   peakResidentSize(bench);
@@ -100,13 +101,13 @@ BENCHMARK_CAPTURE(RecordAndWrite, NeverSettling, SCENARIO_DIR "/fail-timeout-lon
 // The file alone, of a run recorded once.
 void WriteTrace(benchmark::State& bench, const char* path, std::vector<std::string> args) {
   platform::sim::load(test::readFile(path).value(), path);
-  trace::startRecording();
+  trace::Session session;
+  trace::begin(session);
   const std::string report = run(args);
-  trace::stopRecording();
+  platform::record::listen(nullptr);
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(trace::scenarioText(trace::recording(), trace::Trace{args, report, false, "benchmark"}));
+    benchmark::DoNotOptimize(trace::scenarioText(session.tape, trace::Trace{args, report, false, "benchmark"}));
   }
-  trace::clearRecording();
 }
 BENCHMARK_CAPTURE(WriteTrace, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"})
     ->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -45,9 +46,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    trace::begin(args);
+    const std::unique_ptr<trace::Session> tracing = trace::session(args);
+    if (tracing) trace::begin(*tracing);
     const std::string report = clapper::run(args);
-    trace::end(report);
+    if (tracing) trace::end(*tracing, report);
     clapper::print(report);
   } catch (const platform::Unusable& unusable) {
     // Only the simulated desktop refuses: a file that cannot be used.

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/decimal.h"
-#include "platform/record.h"
 #include "trace/timing.h"
 
 namespace trace {
@@ -14,26 +13,21 @@ namespace {
 using platform::record::Call;
 using platform::record::Kind;
 
-// Process-wide, as the boundary it listens to.
-Recording current;
-void (*checkAfter)() = nullptr;
-
-int nodeOf(Recording& r, const platform::Element& e, int app) {
+int nodeOf(Tape& r, const platform::Element& e, int app) {
   if (!e) return -1;
-  const std::size_t h = platform::hash(e);
-  const auto [from, to] = r.byHash.equal_range(h);
-  for (auto it = from; it != to; ++it) {
-    if (platform::same(r.nodes[static_cast<size_t>(it->second)].element, e)) return it->second;
-  }
+  const int found = ax::find(r.identities, e, [&](int i) -> const platform::Element& {
+    return r.nodes[static_cast<size_t>(i)].element;
+  });
+  if (found >= 0) return found;
   const int index = static_cast<int>(r.nodes.size());
   Node& n = r.nodes.emplace_back();
   n.element = e;
   n.app = app;
-  r.byHash.emplace(h, index);
+  ax::add(r.identities, e, index);
   return index;
 }
 
-int appOf(Recording& r, const platform::Application& a) {
+int appOf(Tape& r, const platform::Application& a) {
   for (size_t i = 0; i < r.apps.size(); ++i) {
     if (r.apps[i].application.ref == a.ref) return static_cast<int>(i);
   }
@@ -41,7 +35,7 @@ int appOf(Recording& r, const platform::Application& a) {
   return static_cast<int>(r.apps.size() - 1);
 }
 
-int appOfPid(Recording& r, std::int32_t pid) {
+int appOfPid(Tape& r, std::int32_t pid) {
   for (size_t i = 0; i < r.apps.size(); ++i) {
     if (r.apps[i].pid == pid) return static_cast<int>(i);
   }
@@ -49,7 +43,7 @@ int appOfPid(Recording& r, std::int32_t pid) {
   return static_cast<int>(r.apps.size() - 1);
 }
 
-Json valueOf(Recording& r, const platform::Value& v, int app) {
+Json valueOf(Tape& r, const platform::Value& v, int app) {
   return std::visit(
       [&](const auto& x) -> Json {
         using T = std::decay_t<decltype(x)>;
@@ -98,7 +92,7 @@ bool same(const Json& a, const Json& b) {
 // A change seen at the read answered at span: at a moment after the read
 // before it, or, when no time passed in between, with the press or key
 // that came between.
-void change(Recording& r, Change c, std::int64_t lastEnd, std::uint64_t lastCall, Span span) {
+void change(Tape& r, Change c, std::int64_t lastEnd, std::uint64_t lastCall, Span span) {
   if (span.end > lastEnd) {
     c.at = std::max(lastEnd + 1, span.start);
   } else if (r.lastEvent >= 0 && r.lastEventCall > lastCall) {
@@ -111,7 +105,7 @@ void change(Recording& r, Change c, std::int64_t lastEnd, std::uint64_t lastCall
   r.changes.push_back(std::move(c));
 }
 
-void read(Recording& r, const Call& c) {
+void read(Tape& r, const Call& c) {
   const int node = nodeOf(r, *c.element, -1);
   const Span span = play(r, c, node, false);
   if (node < 0 || !c.name->starts_with("AX")) return;
@@ -135,7 +129,7 @@ void read(Recording& r, const Call& c) {
   slot->lastCall = r.calls;
 }
 
-void perform(Recording& r, const Call& c) {
+void perform(Tape& r, const Call& c) {
   const int node = nodeOf(r, *c.element, -1);
   const bool press = *c.name == "AXPress";
   const std::int64_t before = r.lastEnd;
@@ -170,7 +164,7 @@ void perform(Recording& r, const Call& c) {
   if (r.played.call == r.calls) r.played.event = r.lastEvent;
 }
 
-void key(Recording& r, const Call& c) {
+void key(Tape& r, const Call& c) {
   r.lines.push_back(Line{"key " + std::to_string(c.pid) + " " + std::to_string(c.key) + (c.yes ? " down" : " up") +
                          (c.flags == platform::shiftFlag ? " shift" : "")});
   if (!c.yes) return;
@@ -192,7 +186,7 @@ void key(Recording& r, const Call& c) {
   if (r.played.call != 0) r.played.keys.push_back(r.lastEvent);
 }
 
-void timeout(Recording& r, const Call& c) {
+void timeout(Tape& r, const Call& c) {
   // Answered locally: the latency, which this call shows as no other does.
   // On a real clock at least a microsecond: a hang then ends before the
   // call that waited on it, and one for the next call starts after it.
@@ -212,8 +206,9 @@ void timeout(Recording& r, const Call& c) {
                            platform::shortestDecimal(c.seconds)});
 }
 
-void onCall(const Call& c) {
-  Recording& r = current;
+}  // namespace
+
+void record(Tape& r, const Call& c) {
   ++r.calls;
   // The simulated desktop answers these in no time; a real system does not.
   const bool local = c.kind == Kind::trust || c.kind == Kind::apps || c.kind == Kind::bundle ||
@@ -279,24 +274,12 @@ void onCall(const Call& c) {
       }
       break;
   }
-  if (checkAfter != nullptr) checkAfter();
 }
 
-}  // namespace
-
-void startRecording() {
-  current = Recording{};
-  current.started = true;
-  current.origin = platform::now();
-  platform::record::listen(onCall);
+Tape tapeFrom(std::int64_t origin) {
+  Tape t;
+  t.origin = origin;
+  return t;
 }
-
-void stopRecording() { platform::record::listen(nullptr); }
-
-Recording& recording() { return current; }
-
-void clearRecording() { current = Recording{}; }
-
-void afterEachCall(void (*check)()) { checkAfter = check; }
 
 }  // namespace trace

@@ -20,8 +20,10 @@ const char* desktop = R"({"apps": [{"bundle": "com.adobe.PremierePro.25", "pid":
   "AXRole": "AXApplication", "AXTitle": "Premiere", "AXChildren": [{"AXRole": "AXButton", "AXTitle": "OK"}]}}]})";
 
 struct Run {
-  platform::record::Listener tell = nullptr;
+  trace::Tape& tape;
   std::int64_t at = 0;
+
+  void tell(const Call& c) { trace::record(tape, c); }
 
   Call next(Kind kind, std::int64_t duration) {
     Call c;
@@ -44,9 +46,8 @@ std::string traceOfARunOnAMac() {
   const platform::Element button = std::get<platform::Element>(std::get<platform::Values>(children.value.data)[0].data);
   const platform::Read title = platform::copyAttribute(app, "AXTitle");
 
-  trace::startRecording();
-  Run run{platform::record::listener(), trace::recording().origin};
-  trace::stopRecording();
+  trace::Tape tape = trace::tapeFrom(platform::now());
+  Run run{tape, tape.origin};
   Call c = run.next(Kind::application, 0);
   c.element = &app;
   c.pid = pid;
@@ -79,9 +80,7 @@ std::string traceOfARunOnAMac() {
   c.name = &titleName;
   c.read = &title;
   run.tell(c);
-  const std::string text = trace::scenarioText(trace::recording(), trace::Trace{{}, {}, false, "test"});
-  trace::clearRecording();
-  return text;
+  return trace::scenarioText(tape, trace::Trace{{}, {}, false, "test"});
 }
 
 TEST(Recording, EachCallAndSleepOfTheReplayEndsWhenItDid) {

@@ -21,21 +21,13 @@ namespace trace {
 
 namespace {
 
-// The file to write and what the recording cannot know; process-wide, as
-// the recording is. A signal handler shares only the signal's number.
-struct Tracing {
-  bool on = false;
-  std::string path;
-  bool redact = false;
-  std::vector<std::string> args;
-};
-Tracing tracing;
+// A signal handler shares only the signal's number.
 volatile std::sig_atomic_t caught = 0;
 
 void onSignal(int signal) { caught = signal; }
 
-void complain(const std::string& problem) {
-  const std::string line = "clapper: the trace " + printable(tracing.path) + " was not written: " + problem + "\n";
+void complain(const Session& session, const std::string& problem) {
+  const std::string line = "clapper: the trace " + printable(session.path) + " was not written: " + problem + "\n";
   process::writeAll(STDERR_FILENO, line.data(), line.size());
 }
 
@@ -46,9 +38,37 @@ void throwOutOfMemory() {
   throw std::bad_alloc();
 }
 
+void write(const Session& session, const std::optional<std::string>& report, int signal) {
+  process::keepReserve();
+  const std::new_handler earlier = std::set_new_handler(throwOutOfMemory);
+  try {
+    const Tape& t = session.tape;
+    const std::string text =
+        scenarioText(t, Trace{session.args, report, session.redact, about(t, session.redact, signal)});
+    if (text.size() > platform::maxScenarioBytes) {
+      complain(session, std::to_string(text.size()) + " bytes, more than a scenario may hold");
+    } else if (const std::string why = put(session.path, text, std::time(nullptr), ::getpid()); !why.empty()) {
+      complain(session, why);
+    }
+  } catch (const std::bad_alloc&) {
+    complain(session, "out of memory");
+  } catch (const std::exception& e) {
+    complain(session, e.what());
+  }
+  std::set_new_handler(earlier);
+}
+
+[[noreturn]] void endBy(int signal) {
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+}  // namespace
+
 // When and where: the version, the system, Premiere, the time (UTC, or
 // SOURCE_DATE_EPOCH's for a reproducible file).
-std::string about(const Recording& r, bool redact, int signal) {
+std::string about(const Tape& r, bool redact, int signal) {
   std::string premiere;
   for (const App& a : r.apps) {
     if (a.root >= 0 && a.bundle) premiere = *a.bundle;
@@ -66,58 +86,42 @@ std::string about(const Recording& r, bool redact, int signal) {
   return text;
 }
 
-void write(const std::optional<std::string>& report, int signal) {
-  process::keepReserve();
-  const std::new_handler earlier = std::set_new_handler(throwOutOfMemory);
-  try {
-    const Recording& r = recording();
-    const std::string text =
-        scenarioText(r, Trace{tracing.args, report, tracing.redact, about(r, tracing.redact, signal)});
-    if (text.size() > platform::maxScenarioBytes) {
-      complain(std::to_string(text.size()) + " bytes, more than a scenario may hold");
-    } else if (const std::string why = put(tracing.path, text, std::time(nullptr), ::getpid()); !why.empty()) {
-      complain(why);
-    }
-  } catch (const std::bad_alloc&) {
-    complain("out of memory");
-  } catch (const std::exception& e) {
-    complain(e.what());
-  }
-  std::set_new_handler(earlier);
+Session::~Session() {
+  if (platform::record::listener() == this) platform::record::listen(nullptr);
 }
 
-[[noreturn]] void endBy(int signal) {
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-  std::_Exit(128 + signal);
-}
-
-void checkSignal() {
+void Session::heard(const platform::record::Call& call) {
+  record(tape, call);
   if (caught == 0) return;
   const int signal = caught;
-  stopRecording();
-  write(std::nullopt, signal);
+  platform::record::listen(nullptr);
+  write(*this, std::nullopt, signal);
   endBy(signal);
 }
 
-}  // namespace
-
-void begin(const std::vector<std::string>& args) {
+std::unique_ptr<Session> session(const std::vector<std::string>& args) {
   const char* path = std::getenv("CLAPPER_TRACE");
-  if (path == nullptr || *path == '\0') return;
+  if (path == nullptr || *path == '\0') return nullptr;
   const char* redact = std::getenv("CLAPPER_TRACE_REDACT");
-  tracing = Tracing{true, path, redact != nullptr && *redact != '\0' && std::string(redact) != "0", args};
-  // Only the number tells: what the signal interrupts goes on.
-  process::catchEndSignals(onSignal);
-  startRecording();
-  afterEachCall(checkSignal);
+  auto s = std::make_unique<Session>();
+  s->path = path;
+  s->redact = redact != nullptr && *redact != '\0' && std::string(redact) != "0";
+  s->args = args;
+  return s;
 }
 
-void end(const std::string& report) {
-  if (!tracing.on) return;
-  stopRecording();
-  write(report, 0);
-  clearRecording();
+void begin(Session& session) {
+  // Only the number tells: what the signal interrupts goes on.
+  process::catchEndSignals(onSignal);
+  session.tape = tapeFrom(platform::now());
+  platform::record::listen(&session);
+}
+
+void end(Session& session, const std::string& report) {
+  platform::record::listen(nullptr);
+  write(session, report, 0);
+  // Every element and application it holds goes back now, not at exit.
+  session.tape = Tape{};
   // From here on a signal ends the run as without the trace: the report is
   // the last thing done, and one that comes before it ends the run without.
   process::catchEndSignals(SIG_DFL);
