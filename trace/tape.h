@@ -26,7 +26,7 @@ constexpr std::int64_t defaultTimeout = 6'000'000;
 struct Slot {
   std::string attribute;
   Json initial;
-  Json last;
+  Json last;  // null: the initial answer
   std::int64_t lastEnd = 0;  // when the replay answers the last read
   std::uint64_t lastCall = 0;
 };
