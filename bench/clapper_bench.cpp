@@ -2,6 +2,9 @@
 // call is answered at once: what is left is clapper's work per read.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -95,6 +98,35 @@ void RecordAndWrite(benchmark::State& bench, const char* path, std::vector<std::
 BENCHMARK_CAPTURE(RecordAndWrite, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RecordAndWrite, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",
+                  std::vector<std::string>{"Seq", "--select-all"})
+    ->Unit(benchmark::kMillisecond);
+
+// Whole runs as a panel that leaves the trace on has them: recorded, and
+// the trace written into a folder, as a new file that is synced and renamed
+// into place, the folder's oldest traces beyond 20 removed.
+void AlwaysOn(benchmark::State& bench, const char* path, std::vector<std::string> args) {
+  const std::string scenario = test::readFile(path).value();
+  std::string folder = (std::filesystem::temp_directory_path() / "clapper-bench-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) bench.SkipWithError("no folder for the traces");
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    platform::sim::load(scenario, path);
+    // One trace a process and second: the folder starts empty each time.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
+    bench.ResumeTiming();
+    trace::Session session;
+    session.path = folder;
+    session.args = args;
+    trace::begin(session);
+    const std::string report = run(args);
+    trace::end(session, report);
+  }
+  std::filesystem::remove_all(folder);
+  peakResidentSize(bench);
+}
+BENCHMARK_CAPTURE(AlwaysOn, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(AlwaysOn, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",
                   std::vector<std::string>{"Seq", "--select-all"})
     ->Unit(benchmark::kMillisecond);
 
