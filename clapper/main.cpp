@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    const std::unique_ptr<trace::Session> tracing = trace::session(args);
+    const std::unique_ptr<trace::Session> tracing = trace::session(std::getenv("CLAPPER_TRACE"), args);
     if (tracing) trace::begin(*tracing);
     const std::string report = clapper::run(args);
     if (tracing) trace::end(*tracing, report);

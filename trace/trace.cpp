@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <optional>
@@ -26,9 +27,10 @@ volatile std::sig_atomic_t caught = 0;
 
 void onSignal(int signal) { caught = signal; }
 
-void complain(const Session& session, const std::string& problem) {
-  const std::string line = "clapper: the trace " + printable(session.path) + " was not written: " + problem + "\n";
-  process::writeAll(STDERR_FILENO, line.data(), line.size());
+// Allocates nothing: it also says that memory ran out.
+void complain(const Session& session, const char* problem) {
+  for (const char* part : {"clapper: the trace ", session.shown.c_str(), " was not written: ", problem, "\n"})
+    process::writeAll(STDERR_FILENO, part, std::strlen(part));
 }
 
 // While the trace is written, memory that runs out ends the trace, not the
@@ -46,9 +48,9 @@ void write(const Session& session, const std::optional<std::string>& report, int
     const std::string text =
         scenarioText(t, Trace{session.args, report, session.redact, about(t, session.redact, signal)});
     if (text.size() > platform::maxScenarioBytes) {
-      complain(session, std::to_string(text.size()) + " bytes, more than a scenario may hold");
+      complain(session, (std::to_string(text.size()) + " bytes, more than a scenario may hold").c_str());
     } else if (const std::string why = put(session.path, text, std::time(nullptr), ::getpid()); !why.empty()) {
-      complain(session, why);
+      complain(session, why.c_str());
     }
   } catch (const std::bad_alloc&) {
     complain(session, "out of memory");
@@ -99,8 +101,7 @@ void Session::heard(const platform::record::Call& call) {
   endBy(signal);
 }
 
-std::unique_ptr<Session> session(const std::vector<std::string>& args) {
-  const char* path = std::getenv("CLAPPER_TRACE");
+std::unique_ptr<Session> session(const char* path, const std::vector<std::string>& args) {
   if (path == nullptr || *path == '\0') return nullptr;
   const char* redact = std::getenv("CLAPPER_TRACE_REDACT");
   auto s = std::make_unique<Session>();
@@ -111,6 +112,7 @@ std::unique_ptr<Session> session(const std::vector<std::string>& args) {
 }
 
 void begin(Session& session) {
+  session.shown = printable(session.path);
   // Only the number tells: what the signal interrupts goes on.
   process::catchEndSignals(onSignal);
   session.tape = tapeFrom(platform::now());

@@ -14,7 +14,8 @@
 namespace trace {
 
 struct Session final : platform::record::Listener {
-  std::string path;  // the target (trace/target.h)
+  std::string path;   // the target (trace/target.h)
+  std::string shown;  // the path as the one line that says it was not written shows it
   bool redact = false;
   std::vector<std::string> args;
   Tape tape;
@@ -29,8 +30,9 @@ struct Session final : platform::record::Listener {
   void heard(const platform::record::Call& call) override;
 };
 
-// The session that CLAPPER_TRACE and CLAPPER_TRACE_REDACT ask for, or none.
-std::unique_ptr<Session> session(const std::vector<std::string>& args);
+// The session of a run that traces itself to path (CLAPPER_TRACE), redacted
+// as CLAPPER_TRACE_REDACT asks; none without a path.
+std::unique_ptr<Session> session(const char* path, const std::vector<std::string>& args);
 
 // Listens at the boundary from now on. SIGINT, SIGTERM and SIGHUP (unless
 // ignored from the start) then write what was recorded and end the process
