@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string report = clapper::run(args);
   platform::record::listen(nullptr);
   const std::vector<std::string> actions = platform::sim::actions();
-  const std::string text =
-      trace::scenarioText(session.tape, trace::Trace{args, report, false, trace::about(session.tape, false, 0)});
+  const std::string about = trace::about(session.tape, session.start, false, 0);
+  const std::string text = trace::scenarioText(session.tape, trace::Trace{args, report, false, about});
   if (text.size() > platform::maxScenarioBytes) return 0;
   const clapper::testing::InProcess replay = clapper::testing::runInProcess(text, args);
   if (!replay.loadError.empty()) fault("the trace does not load: " + replay.loadError, text);

@@ -143,9 +143,10 @@ TEST_P(Calls, ReplayAsTheyWereAnsweredAndWhenTheyEnded) {
     }
     trace::record(tape, c);
   }
-  const std::string text = trace::scenarioText(tape, trace::Trace{{}, {}, false, trace::about(tape, false, 0)});
+  const std::string about = trace::about(tape, trace::Start{}, false, 0);
+  const std::string text = trace::scenarioText(tape, trace::Trace{{}, {}, false, about});
   const std::string counted = ", " + std::to_string(row.inexact) + " calls replayed approximately";
-  EXPECT_EQ(trace::about(tape, false, 0).ends_with(counted), row.inexact != 0) << trace::about(tape, false, 0);
+  EXPECT_EQ(about.ends_with(counted), row.inexact != 0) << about;
   EXPECT_EQ(tape.inexact, row.inexact);
 
   platform::sim::load(text);

@@ -14,6 +14,7 @@
 #include "process/end_signals.h"
 #include "process/out_of_memory.h"
 #include "process/write_all.h"
+#include "trace/host.h"
 #include "trace/recording.h"
 #include "trace/scenario.h"
 #include "trace/target.h"
@@ -46,7 +47,7 @@ void write(const Session& session, const std::optional<std::string>& report, int
   try {
     const Tape& t = session.tape;
     const std::string text =
-        scenarioText(t, Trace{session.args, report, session.redact, about(t, session.redact, signal)});
+        scenarioText(t, Trace{session.args, report, session.redact, about(t, session.start, session.redact, signal)});
     if (text.size() > platform::maxScenarioBytes) {
       complain(session, (std::to_string(text.size()) + " bytes, more than a scenario may hold").c_str());
     } else if (const std::string why = put(session.path, text, std::time(nullptr), ::getpid()); !why.empty()) {
@@ -68,20 +69,16 @@ void write(const Session& session, const std::optional<std::string>& report, int
 
 }  // namespace
 
-// When and where: the version, the system, Premiere, the time (UTC, or
-// SOURCE_DATE_EPOCH's for a reproducible file).
-std::string about(const Tape& r, bool redact, int signal) {
-  std::string premiere;
-  for (const App& a : r.apps) {
-    if (a.root >= 0 && a.bundle) premiere = *a.bundle;
-  }
+// When and where: the version, the system, Premiere and the Mac, the time
+// (UTC, or SOURCE_DATE_EPOCH's for a reproducible file).
+std::string about(const Tape& r, const Start& start, bool redact, int signal) {
   std::time_t when = std::time(nullptr);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) when = static_cast<std::time_t>(std::atoll(epoch));
   char stamp[32] = "";
   std::tm utc{};
   if (gmtime_r(&when, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::string text = "trace of clapper " CLAPPER_VERSION " on " + platform::systemVersion() + ", Premiere " +
-                     (premiere.empty() ? "not found" : premiere) + ", recorded " + stamp;
+  std::string text = "trace of clapper " CLAPPER_VERSION " on " + platform::systemVersion() + hostText(r, start) +
+                     ", recorded " + stamp;
   if (redact) text += ", texts redacted";
   if (signal != 0) text += ", ended by signal " + std::to_string(signal) + " before its report";
   if (r.inexact != 0) text += ", " + std::to_string(r.inexact) + " calls replayed approximately";
@@ -113,6 +110,7 @@ std::unique_ptr<Session> session(const char* path, const std::vector<std::string
 
 void begin(Session& session) {
   session.shown = printable(session.path);
+  session.start = atStart();
   // Only the number tells: what the signal interrupts goes on.
   process::catchEndSignals(onSignal);
   session.tape = tapeFrom(platform::now());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/record.h"
+#include "trace/host.h"
 #include "trace/tape.h"
 
 namespace trace {
@@ -18,6 +19,7 @@ struct Session final : platform::record::Listener {
   std::string shown;  // the path as the one line that says it was not written shows it
   bool redact = false;
   std::vector<std::string> args;
+  Start start;  // what only the start can tell of the Mac
   Tape tape;
 
   Session() = default;
@@ -47,6 +49,6 @@ void end(Session& session, const std::string& report);
 
 // The trace's `about`: when and where it was recorded, and what its replay
 // cannot give as the run had it; signal: the one that ended the run, or 0.
-std::string about(const Tape& tape, bool redact, int signal);
+std::string about(const Tape& tape, const Start& start, bool redact, int signal);
 
 }  // namespace trace
