@@ -72,7 +72,7 @@ void laidOut(const Out& v, std::string& text, int depth) {
 }
 
 struct Writer {
-  const Recording& r;
+  const Tape& r;
   const Trace& t;
   std::vector<std::string> ids;
   std::vector<char> defined;
@@ -310,7 +310,7 @@ Out actions(const Writer& w) {
 
 }  // namespace
 
-std::string scenarioText(const Recording& recording, const Trace& trace) {
+std::string scenarioText(const Tape& recording, const Trace& trace) {
   Writer w{recording, trace, {}, {}, {}, {}, {}, false};
   assignIds(w);
   std::string& text = w.text;
