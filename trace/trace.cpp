@@ -118,7 +118,7 @@ void begin(const std::vector<std::string>& args) {
   const char* path = std::getenv("CLAPPER_TRACE");
   if (path == nullptr || *path == '\0') return;
   const char* redact = std::getenv("CLAPPER_TRACE_REDACT");
-  tracing = Tracing{true, path, redact != nullptr && std::string(redact) == "1", args};
+  tracing = Tracing{true, path, redact != nullptr && *redact != '\0' && std::string(redact) != "0", args};
   // Only the number tells: what the signal interrupts goes on.
   process::catchEndSignals(onSignal);
   startRecording();
