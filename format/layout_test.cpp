@@ -37,4 +37,32 @@ TEST(Layout, OneLineUpToTheWidthOneItemALineBeyond) {
   EXPECT_EQ(laidOut(std::string(119, ' '), "[1]", 0), "[\n 1\n]");
 }
 
+// Handed over a byte at a time, or in two parts cut anywhere, a value is
+// laid out as it is whole.
+TEST(Layout, InPartsAsWhole) {
+  const std::string wide(100, 'w');
+  const std::string values[] = {
+      "{\"a\": [1, 2], \"b\": {\"c\": \"" + wide + "\", \"d\": []}, \"e\": {}, \"f\": -12.5e+3}",
+      "[\"]}\\\"[{\", \"" + std::string(130, ']') + "\", [[[" + std::string(40, '7') + "], {}], true], null]",
+      "\"" + std::string(300, 's') + "\"", "12345", "[]"};
+  for (const std::string& value : values) {
+    const std::string whole = laidOut("x\n   ", value, 3);
+    for (std::size_t cut = 0; cut <= value.size(); ++cut) {
+      for (const std::size_t piece : {std::size_t{1}, value.size()}) {
+        std::string text = "x\n   ";
+        format::Layout layout;
+        format::start(layout, text, 3);
+        for (std::size_t at = 0; at < value.size();) {
+          const std::size_t n = at < cut ? std::min(piece, cut - at) : value.size() - at;
+          layout.line.append(value, at, n);
+          at += n;
+          format::pump(layout, text);
+        }
+        format::finish(layout, text);
+        EXPECT_EQ(text.substr(5), whole) << value << " cut at " << cut << " in pieces of " << piece;
+      }
+    }
+  }
+}
+
 }  // namespace

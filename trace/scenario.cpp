@@ -74,7 +74,7 @@ struct Writer {
   std::unordered_set<std::string> used;
   std::vector<std::string> apart;  // definitions for the rule that never fires
   std::string text;                // the file so far
-  std::string scratch;             // the value to lay out next
+  format::Layout layout;           // of the value being written
   bool ruled = false;              // a rule is written
   format::Redaction redaction;
 };
@@ -86,11 +86,19 @@ void text(Writer& w, std::string& o, const std::string& s, bool hide) {
 
 // A rule, laid out as the next one of the file's: rules go to the text as
 // they are made, so that a run's thousands of hangs are never all held at once.
-void emit(Writer& w) {
+std::string& ruleBegins(Writer& w) {
   w.text += w.ruled ? ",\n  " : "\n  ";
   w.ruled = true;
-  format::layOut(w.scratch, w.text, 2);
-  w.scratch.clear();
+  format::start(w.layout, w.text, 2);
+  return w.layout.line;
+}
+
+void ruleEnds(Writer& w) { format::finish(w.layout, w.text); }
+
+// Lays out what the value so far holds, once there is much of it: a large
+// value is never held whole on one line and laid out too.
+void pump(Writer& w, const std::string& o) {
+  if (&o == &w.layout.line && o.size() - w.layout.at >= 1 << 14) format::pump(w.layout, w.text);
 }
 
 std::string fresh(Writer& w, std::string id) {
@@ -166,6 +174,7 @@ void body(Writer& w, std::string& o, int node, int depth) {
     o += ", ";
     key(o, s.attribute);
     value(w, o, s.initial, hidden(w, n, s.attribute), depth + 1);
+    pump(w, o);
   }
   o += '}';
 }
@@ -265,7 +274,7 @@ void timed(Writer& w) {
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.at < b.at; });
   for (size_t i = 0; i < items.size();) {
-    std::string& o = w.scratch;
+    std::string& o = ruleBegins(w);
     o += "{\"on\": {\"at\": ";
     seconds(o, items[i].at);
     o += "}, \"do\": [";
@@ -276,7 +285,7 @@ void timed(Writer& w) {
       effect(w, o, *items[i].change);
     }
     o += "]}";
-    emit(w);
+    ruleEnds(w);
   }
 }
 
@@ -333,7 +342,7 @@ void evented(Writer& w) {
     }
     for (size_t k = 0; k < last; ++k) {
       const Event& e = w.r.events[group[k]];
-      std::string& o = w.scratch;
+      std::string& o = ruleBegins(w);
       o += "{\"on\": ";
       o += on;
       bool firstEffect = true;
@@ -361,7 +370,7 @@ void evented(Writer& w) {
         effect(w, o, *c);
       }
       o += "]}";
-      emit(w);
+      ruleEnds(w);
     }
   }
 }
@@ -397,23 +406,29 @@ std::string scenarioText(const Recording& recording, const Trace& trace) {
   Writer w{recording, trace, {}, {}, {}, {}, {}, {}, false, {}};
   assignIds(w);
   std::string& text = w.text;
-  std::string& o = w.scratch;
+  std::string& o = w.layout.line;
   const auto member = [&](const char* name) {
     text += ' ';
     key(text, name);
-    format::layOut(o, text, 1);
-    o.clear();
+    format::start(w.layout, text, 1);
+  };
+  const auto memberEnds = [&] {
+    format::finish(w.layout, text);
     text += ",\n";
   };
   text = "{\n";
-  format::appendString(o, trace.about);
   member("about");
-  o += recording.trusted ? "true" : "false";
+  format::appendString(o, trace.about);
+  memberEnds();
   member("trusted");
-  seconds(o, recording.latency);
+  o += recording.trusted ? "true" : "false";
+  memberEnds();
   member("latency");
-  apps(w, o);
+  seconds(o, recording.latency);
+  memberEnds();
   member("apps");
+  apps(w, o);
+  memberEnds();
   text += " \"rules\": [";
   timed(w);
   evented(w);
@@ -424,19 +439,24 @@ std::string scenarioText(const Recording& recording, const Trace& trace) {
     }
   }
   if (!w.apart.empty()) {
+    ruleBegins(w);
     o += "{\"on\": {\"at\": ";
     format::appendNumber(o, never);
     o += "}, \"do\": [";
     bool first = true;
-    for (const std::string& open : w.apart) {
+    for (std::string& open : w.apart) {
       next(o, first);
       o += open;
+      open = std::string();
+      pump(w, o);
     }
     o += "]}";
     w.apart = {};
-    emit(w);
+    ruleEnds(w);
   }
   text += w.ruled ? "\n ],\n" : "],\n";
+  text += " \"expect\": ";
+  format::start(w.layout, text, 1);
   o += "{\"args\": ";
   args(w, o);
   // A redacted report would still name what the file replaces. A run that
@@ -453,8 +473,7 @@ std::string scenarioText(const Recording& recording, const Trace& trace) {
     actions(w, o);
   }
   o += '}';
-  text += " \"expect\": ";
-  format::layOut(o, text, 1);
+  format::finish(w.layout, text);
   text += "\n}\n";
   return std::move(text);
 }
