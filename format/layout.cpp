@@ -84,6 +84,7 @@ void lay(Layout& l, std::string& text, bool whole) {
         const auto indent = static_cast<std::size_t>(o.depth) + 1;
         std::size_t key = l.at;
         if (l.next == Layout::Next::key) {
+          if (left == 0) return;
           const std::size_t end = scalarEnd(v, l.at, whole);
           if (end == none || end + 2 > v.size()) return;
           key = end + 2;  // and ": "
