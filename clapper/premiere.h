@@ -47,17 +47,29 @@ constexpr std::int64_t afterSelectAll = 400'000;
 constexpr std::int64_t afterAudio = 200'000;
 constexpr std::int64_t afterConfirm = 1'000'000;
 constexpr std::int64_t focusPause = 300'000;  // after a timeline press or Shift-3
-// Wait limits:
+// Wait limits. Their sum with the pauses, the presses answered late and one
+// poll past each limit is the longest run, about 983 s: what the panel's
+// child timeout of 20 minutes is set from (clapper/README.md).
+// Nothing selected is no failure, and such a run waits this out whole: short.
 constexpr std::int64_t deselectEnableWait = 1'500'000;
-constexpr std::int64_t firstEnableWait = 300'000;    // for the Synchronize item, attempt 0
-constexpr std::int64_t laterEnableWait = 2'500'000;  // attempts 1 and 2, after focusing the timeline
+// Attempt 0 takes the item as it stands; attempts 1 and 2 first give the
+// timeline the focus, and Premiere then needs time to enable the item.
+constexpr std::int64_t firstEnableWait = 300'000;
+constexpr std::int64_t laterEnableWait = 2'500'000;
+// A press answered late has already waited out its own timeout before this
+// begins, so this need not cover Premiere's modal loop.
 constexpr std::int64_t dialogOpenWait = 3'000'000;
+// Counted from the end of the pause that follows confirming.
 constexpr std::int64_t dialogCloseWait = 5'000'000;
+// The longest synchronization that a run waits out; nearly all of the bound.
 constexpr std::int64_t settleWait = 900'000'000;
 
-// In seconds, as the platform's call takes it: of every call to Premiere's element.
+// In seconds, as the platform's call takes it: of every call to Premiere's
+// element. Half the system's 6 s, so that a hung Premiere fails each look
+// sooner and the run stays within its bound.
 constexpr float messagingTimeout = 3.0f;
 
+// The first attempt, and two after focusing the timeline.
 constexpr int openAttempts = 3;
 
 }  // namespace clapper

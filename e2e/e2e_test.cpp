@@ -121,6 +121,11 @@ TEST_P(EndToEnd, ReportAndFixtureAgree) {
   const json recorded = json::parse(std::string(std::istreambuf_iterator<char>(file), {}), nullptr, false);
   ASSERT_TRUE(recorded.is_object()) << "no trace in " << trace;
   EXPECT_EQ(recorded["expect"]["report"], report) << recorded["about"];
+  // What it says of the Mac: the fixture's version from its bundle, and the
+  // trust the run was given.
+  const std::string about = recorded.value("about", "");
+  EXPECT_NE(about.find(", Premiere com.adobe.PremierePro.fixture 1.0, trusted, may "), std::string::npos) << about;
+  std::cout << c.name << " about: " << about << "\n";
   args[0] = CLAPPER_SIM_BINARY;
   const json replayed = json::parse(output(args, {"CLAPPER_SCENARIO=" + trace}), nullptr, false);
   ASSERT_TRUE(replayed.is_object());

@@ -20,10 +20,15 @@
 // application stops answering for 60 seconds (for e2e/probe, which presses
 // it once it has read what it needs).
 // In every mode the application menu also holds Hide, which hides the
-// fixture without activating another application, and Close All Windows.
+// fixture without activating another application; Activate and Deactivate,
+// with which it puts itself in front or behind while its windows stay
+// visible (from macOS 14 on only the application itself may); Close All
+// Windows, which closes and frees them; and Order Out All Windows, which
+// only takes them off the screen, as every dismissal here does.
 // Each line of FILE tells what was pressed or typed, in order: "key N" for
 // each key event the application received, "shift-3 acted" when Shift-3
-// reached the timeline window's responder chain.
+// reached the timeline window's responder chain, "became active" and
+// "resigned active" as AppKit tells them.
 #import <AppKit/AppKit.h>
 
 #include <algorithm>
@@ -150,7 +155,10 @@ constexpr auto modalProgress = std::chrono::seconds(8);
   NSMenu* bar = [[NSMenu alloc] initWithTitle:@""];
   NSMenu* app = [self menu:@"Premiere Fixture" in:bar];
   [self item:@"Hide Premiere Fixture" action:@selector(hideAll:) in:app];
+  [self item:@"Activate Premiere Fixture" action:@selector(activateSelf:) in:app];
+  [self item:@"Deactivate Premiere Fixture" action:@selector(deactivateSelf:) in:app];
   [self item:@"Close All Windows" action:@selector(closeAll:) in:app];
+  [self item:@"Order Out All Windows" action:@selector(orderOutAll:) in:app];
   if (_mode == "hang") [self item:@"Hang" action:@selector(hangSoon:) in:app];
   [app addItem:[[NSMenuItem alloc] initWithTitle:@"Quit" action:@selector(terminate:) keyEquivalent:@"q"]];
 
@@ -215,13 +223,49 @@ constexpr auto modalProgress = std::chrono::seconds(8);
   [NSApp hide:nil];
 }
 
+- (void)activateSelf:(id)sender {
+  [self note:@"activate asked"];
+  // From macOS 14 on, activation is a request that the system grants an
+  // application for itself; before it, ignoring other applications did.
+  if (@available(macOS 14.0, *)) {
+    [NSApp activate];
+  } else {
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdeprecated-declarations"
+    [NSApp activateIgnoringOtherApps:YES];
+#pragma clang diagnostic pop
+  }
+}
+
+// Behind another application, its windows still on the screen: where
+// Premiere sits while the user looks at something else.
+- (void)deactivateSelf:(id)sender {
+  [self note:@"deactivate asked"];
+  [NSApp deactivate];
+}
+
+- (void)applicationDidBecomeActive:(NSNotification*)notification {
+  [self note:@"became active"];
+}
+
+- (void)applicationDidResignActive:(NSNotification*)notification {
+  [self note:@"resigned active"];
+}
+
+// Closed for real: once AppKit lets go, nothing holds the windows, so an
+// element kept to one refers to a window that no longer exists. A window not
+// made yet is nil, which takes the message as nothing.
 - (void)closeAll:(id)sender {
-  // A window not made yet is nil, which takes the message as nothing.
-  [_timeline orderOut:nil];
-  [_dialog orderOut:nil];
-  [_progress orderOut:nil];
-  [_alert orderOut:nil];
+  NSWindow* const windows[] = {_timeline, _dialog, _progress, _alert};
+  for (NSWindow* window : windows) [window close];
+  _timeline = _dialog = _progress = _alert = nil;
   [self note:@"windows closed"];
+}
+
+- (void)orderOutAll:(id)sender {
+  NSWindow* const windows[] = {_timeline, _dialog, _progress, _alert};
+  for (NSWindow* window : windows) [window orderOut:nil];
+  [self note:@"windows ordered out"];
 }
 
 // The main thread busy elsewhere: nothing is answered meanwhile.

@@ -7,24 +7,23 @@
 //
 //   probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]
 //   probe --trusted
+//   probe --trusted-alone
 //
 // --trusted only says whether this process is trusted for Accessibility
 // (status 0) or not (1), without the prompt: the workflow asks it before it
-// writes the TCC database.
+// writes the TCC database. --trusted-alone says the same of this program as
+// its own responsible process, as the workflow asks before it grants the
+// probe itself.
 //
 // The row ids are stable: the simulated implementation of Apple's calls
 // names its choices after them. Each row's text says what is assumed.
 #include <ApplicationServices/ApplicationServices.h>
-#include <dlfcn.h>
-#include <mach/mach_time.h>
 #include <sys/utsname.h>
-#include <unistd.h>
 #include <utf8proc.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +64,8 @@ struct Options {
   std::string logs = E2E_LOG_DIR;
   bool premiere = false;
   bool trusted = false;
+  bool alone = false;
+  std::string self;  // this program, as started
 };
 
 // The default messaging timeout that the simulated desktop plays.
@@ -118,14 +119,6 @@ Element synchronizeItem(const Element& app) { return menuItem(app, {"Clip", "Syn
 Element fixtureItem(const Element& app, const std::string& title) { return menuItem(app, {"Premiere Fixture", title}); }
 
 
-// A command's output on one line, standard error included.
-std::string command(const std::string& line) {
-  std::string out = e2e::output({"/bin/sh", "-c", line + " 2>&1"});
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  std::replace(out.begin(), out.end(), '\n', '|');
-  return out.empty() ? "(nothing)" : out;
-}
-
 struct Timed {
   int error;
   double seconds;
@@ -176,6 +169,31 @@ std::string emptied(const std::string& path) {
   return path;
 }
 
+// An attribute's text as the application sent it, in UTF-16 units, before
+// any conversion of ours ("" when it is no string). platform/mac keeps the
+// AXUIElementRef itself in an Element.
+std::string rawUnits(const Element& e, const std::string& name) {
+  const CFStringRef attribute = CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(name.data()),
+                                                        static_cast<CFIndex>(name.size()), kCFStringEncodingUTF8, false);
+  if (attribute == nullptr) return "";
+  CFTypeRef value = nullptr;
+  const AXError error = AXUIElementCopyAttributeValue(static_cast<AXUIElementRef>(e.ref.get()), attribute, &value);
+  CFRelease(attribute);
+  std::string text;
+  if (error == kAXErrorSuccess && value != nullptr && CFGetTypeID(value) == CFStringGetTypeID()) {
+    const auto string = static_cast<CFStringRef>(value);
+    std::vector<UniChar> units(static_cast<std::size_t>(CFStringGetLength(string)));
+    CFStringGetCharacters(string, CFRangeMake(0, static_cast<CFIndex>(units.size())), units.data());
+    for (const UniChar unit : units) {
+      char four[8];
+      std::snprintf(four, sizeof four, "%04X", static_cast<unsigned>(unit));
+      text += (text.empty() ? "" : " ") + std::string(four);
+    }
+  }
+  if (value != nullptr) CFRelease(value);
+  return text;
+}
+
 // One fixture in one mode, its application element, and its log.
 struct Fixture {
   std::string log;
@@ -193,44 +211,6 @@ struct Fixture {
 // What a row says when it could not measure, with the fixture's own trouble.
 std::string unmeasured(const Fixture& f, const std::string& why) {
   return "not measured: " + why + (f.problem.empty() ? "" : " (" + f.problem + ")");
-}
-
-Row trustPrompt() {
-  Row row = ask("trust-prompt", true,
-          "AXIsProcessTrustedWithOptions answers with the prompt option as without it, and at once: the prompt only "
-          "asks the user and is never waited for (clapper and snapshot ask with it and go on with the answer).");
-  const bool without = platform::isTrusted(false);
-  const auto start = Clock::now();
-  const bool with = platform::isTrusted(true);
-  const double took = since(start);
-  row.holds = with == without && took < 1.0;
-  row.seen = std::string("without the prompt: ") + (without ? "trusted" : "not trusted") + "; with it: " +
-             (with ? "trusted" : "not trusted") + ", answered after " + fixed(took);
-  return row;
-}
-
-Row tccResponsible() {
-  Row row = ask("tcc-responsible", false,
-          "Accessibility is charged to the responsible process, the application (or agent) that the program runs on "
-          "behalf of, not to the program itself: Premiere for clapper started from its panel.");
-  // Private and undocumented, hence looked up at run time; read only.
-  using Responsible = pid_t (*)(pid_t);
-  const auto responsible =
-      reinterpret_cast<Responsible>(dlsym(RTLD_DEFAULT, "responsibility_get_pid_responsible_for_pid"));
-  if (responsible == nullptr) {
-    row.seen = "responsibility_get_pid_responsible_for_pid is not there to ask";
-    return row;
-  }
-  const pid_t self = getpid();
-  const pid_t pid = responsible(self);
-  // The executable: the first text file that lsof lists, as the workflow finds it.
-  const std::string listing = e2e::output({"/usr/sbin/lsof", "-a", "-p", std::to_string(pid), "-d", "txt", "-Fn"});
-  const std::size_t at = listing.find("\nn");
-  const std::string path = at == std::string::npos ? "?" : listing.substr(at + 2, listing.find('\n', at + 2) - at - 2);
-  row.holds = pid > 0 && pid != self;
-  row.seen = "pid " + std::to_string(pid) + " (" + path + "); the probe is pid " + std::to_string(self);
-  if (const char* granted = std::getenv("RESPONSIBLE")) row.seen += "; the workflow granted " + std::string(granted);
-  return row;
 }
 
 // CFStringGetBytes on "a", U+D800, "b": how far it converts, into what.
@@ -267,9 +247,12 @@ Row loneSurrogate(const Fixture& f) {
   // carries over is read as clapper reads it, through the boundary.
   // Found by its identifier, so that whatever text arrives is recorded.
   std::optional<std::string> label;
+  std::string units;
   for (const Element& window : ax::windows(f.app)) {
     for (const Element& e : ax::all(window, 0, 4)) {
-      if (!label && ax::str(e, "AXIdentifier") == "odd-label") label = ax::str(e, "AXValue");
+      if (label || ax::str(e, "AXIdentifier") != "odd-label") continue;
+      label = ax::str(e, "AXValue");
+      units = rawUnits(e, "AXValue");
     }
   }
   if (!label) {
@@ -277,7 +260,13 @@ Row loneSurrogate(const Fixture& f) {
     row.holds = std::nullopt;
     return row;
   }
-  row.seen += "; the fixture's label arrives as " + hex(*label) + (validUtf8(*label) ? " (valid)" : " (NOT valid UTF-8)") +
+  // Our conversion puts U+FFFD in the surrogate's place either way: only the
+  // units tell whether Accessibility carried it over or replaced it.
+  const std::string carried = units == "0041 D800 0042"   ? ", the surrogate carried intact"
+                              : units == "0041 FFFD 0042" ? ", the surrogate replaced by the system"
+                                                          : "";
+  row.seen += "; the fixture's label arrives as the UTF-16 units " + (units.empty() ? "(no string)" : units) +
+              carried + ", read through the boundary as " + hex(*label) + (validUtf8(*label) ? " (valid)" : " (NOT valid UTF-8)") +
               (*label == "A\xEF\xBF\xBD" "B" ? ", U+FFFD in the surrogate's place" : ", not A U+FFFD B");
   row.holds = s.units == 1 && validUtf8(*label);
   return row;
@@ -309,11 +298,19 @@ bool toTheBack(const Fixture& f) {
   return within(2, [&] { return frontmost(f.app) == false; });
 }
 
-bool toTheFront(const Fixture& f) {
-  const pid_t pid = f.premiere.pid();
-  const auto app = running([&](const platform::Application& a) { return platform::processIdentifier(a) == pid; });
-  if (app) platform::activate(*app, platform::activateIgnoringOtherApps);
-  return within(3, [&] { return frontmost(f.app) == true; });
+// The fixture puts itself in front, or behind with its windows still
+// shown, through its own menu, pressed through Accessibility: from macOS 14
+// on an application may activate itself where another may not activate it.
+bool activeItself(const Fixture& f, bool active) {
+  const Element item = fixtureItem(f.app, active ? "Activate Premiere Fixture" : "Deactivate Premiere Fixture");
+  if (item) ax::press(item);
+  return within(3, [&] { return frontmost(f.app) == active; });
+}
+
+std::string hiddenText(const Fixture& f) {
+  const auto value = ax::attr(f.app, "AXHidden");
+  const auto hidden = value ? ax::boolean(*value) : std::nullopt;
+  return hidden ? (*hidden ? "hidden" : "visible") : "AXHidden unreadable";
 }
 
 std::string frontText(const Fixture& f) {
@@ -367,9 +364,10 @@ std::string told(const KeysActed& k) {
 
 Row keysBackground(const Options& o) {
   Row row = ask("keys-background", false,
-          "Keyboard events posted to an application's pid act as typed keys also when it is not in front: Shift-3 "
-          "reaches the timeline window's responder chain and Return the dialog's default button (clapper's Return, "
-          "Escape and Shift-3 go to Premiere's pid).");
+          "Keyboard events posted to an application's pid act as typed keys also when it is not in front, its "
+          "windows still shown (where Premiere sits when the user looked elsewhere): Shift-3 reaches the timeline "
+          "window's responder chain and Return the dialog's default button (clapper's Return, Escape and Shift-3 go "
+          "to Premiere's pid). Also measured: active, and hidden.");
   Fixture f(o, "normal");
   if (!f.problem.empty()) {
     row.seen = unmeasured(f, "no fixture");
@@ -378,22 +376,34 @@ Row keysBackground(const Options& o) {
   row.seen = std::string("CGPreflightPostEventAccess: ") + (CGPreflightPostEventAccess() ? "true" : "false") +
              "; after launch the fixture was " + (logged(f.log, "ready normal in front") ? "active" : "not active") +
              " (" + frontText(f) + ")";
-  if (!toTheBack(f)) {
-    row.seen += "; " + unmeasured(f, "the fixture stayed in front after its Hide");
-    return row;
-  }
-  const KeysActed behind = keysAct(f);
-  row.seen += "; hidden: " + told(behind);
-  row.holds = behind.shift3 && behind.ret;
-  if (!toTheFront(f)) {
-    row.seen += "; active: not measured, it did not come to the front";
-    return row;
-  }
   // The timeline window key again, as choosing a timeline makes it.
-  const Element timeline = menuItem(f.app, {"Window", "Timelines", "Sequence 01"});
-  if (timeline) ax::press(timeline);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  row.seen += "; active: " + told(keysAct(f));
+  const auto timelineKey = [&] {
+    const Element timeline = menuItem(f.app, {"Window", "Timelines", "Sequence 01"});
+    if (timeline) ax::press(timeline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  };
+  if (activeItself(f, false)) {
+    timelineKey();
+    const KeysActed inactive = keysAct(f);
+    row.seen += "; inactive (" + hiddenText(f) + "): " + told(inactive);
+    row.holds = inactive.shift3 && inactive.ret;
+  } else {
+    row.seen += "; inactive: " + unmeasured(f, "the fixture stayed in front after its Deactivate");
+  }
+  if (activeItself(f, true)) {
+    timelineKey();
+    row.seen += "; active: " + told(keysAct(f));
+  } else {
+    row.seen += "; active: not measured, it did not come to the front after its Activate";
+  }
+  // Made key before the Hide: a window ordered front in a hidden
+  // application may show it again.
+  timelineKey();
+  if (toTheBack(f)) {
+    row.seen += "; hidden (" + hiddenText(f) + "): " + told(keysAct(f));
+  } else {
+    row.seen += "; hidden: not measured, the fixture stayed in front after its Hide";
+  }
   return row;
 }
 
@@ -620,72 +630,48 @@ Row pressStale(const Options& o) {
   return row;
 }
 
-// An application with all its windows closed, and a window closed under a
-// reference kept to it.
-Row noWindows(const Options& o) {
-  Row row = ask("windows-none", false,
-          "An application without windows answers AXWindows with an empty array, and reads on a window that was "
-          "closed fail with -25202 (invalid element), as the simulated desktop plays a closed window.");
+// The fixture's windows taken away by one item of its menu, which logs
+// done: whether AXWindows is empty then, and whether a read on a reference
+// kept to one of them answers with keptError.
+Row windowsAway(const Options& o, Row row, const std::string& item, const std::string& done, int keptError,
+                const std::string& which) {
   Fixture f(o, "normal");
   const ax::Elements windows = ax::windows(f.app);
-  const Element close = fixtureItem(f.app, "Close All Windows");
-  if (windows.empty() || !close || !ax::press(close) || !within(2, [&] { return logged(f.log, "windows closed"); })) {
-    row.seen = unmeasured(f, "the fixture's windows could not be closed");
+  const Element away = fixtureItem(f.app, item);
+  if (windows.empty() || !away || !ax::press(away) || !within(2, [&] { return logged(f.log, done); })) {
+    row.seen = unmeasured(f, "the fixture's " + item + " did not take its windows away");
     return row;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const platform::Read list = platform::copyAttribute(f.app, "AXWindows");
-  const platform::Read gone = platform::copyAttribute(windows.front(), "AXTitle");
+  const platform::Read kept = platform::copyAttribute(windows.front(), "AXTitle");
   const auto* array = std::get_if<platform::Values>(&list.value.data);
-  row.holds = list.error == platform::error::success && array != nullptr && array->empty() &&
-              gone.error == platform::error::invalidElement;
-  row.seen = "AXWindows: " + described(list) + "; AXTitle of the closed window: " + described(gone);
+  row.holds = list.error == platform::error::success && array != nullptr && array->empty() && kept.error == keptError;
+  row.seen = "AXWindows: " + described(list) + "; AXTitle of the " + which + " window: " + described(kept);
   return row;
 }
 
-// The Mach timebase, and how far platform::sleep overshoots 100 ms.
-Row machClock() {
-  Row row = ask("clock", false,
-          "platform::now counts microseconds of mach_absolute_time through the timebase, and a 100 ms "
-          "platform::sleep overshoots by a few milliseconds at most (the simulated desktop's sleeps are exact).");
-  mach_timebase_info_data_t base{};
-  mach_timebase_info(&base);
-  std::vector<double> over;
-  double drift = 0;
-  for (int i = 0; i < 20; ++i) {
-    const auto start = Clock::now();
-    const std::int64_t from = platform::now();
-    platform::sleep(100000);
-    const double steady = since(start);
-    const double mach = static_cast<double>(platform::now() - from) / 1e6;
-    over.push_back((steady - 0.1) * 1000);
-    drift = std::max(drift, std::abs(mach - steady) * 1000);
-  }
-  std::sort(over.begin(), over.end());
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "timebase %u/%u; 20 sleeps of 100 ms overshot by %.2f to %.2f ms, median %.2f; platform::now and "
-                "steady_clock apart by %.3f ms at most",
-                base.numer, base.denom, over.front(), over.back(), over[over.size() / 2], drift);
-  row.seen = text;
-  row.holds = over[over.size() / 2] < 5 && drift < 1;
-  return row;
+// An application with all its windows closed (and freed), and a window
+// closed under a reference kept to it.
+Row noWindows(const Options& o) {
+  return windowsAway(o,
+                     ask("windows-none", false,
+                         "An application without windows answers AXWindows with an empty array, and reads on a window "
+                         "that was closed fail with -25202 (invalid element), as the simulated desktop plays a closed "
+                         "window."),
+                     "Close All Windows", "windows closed", platform::error::invalidElement, "closed");
 }
 
-// The runner as the workflow sees it, in the tools' own words.
-Row runner() {
-  Row row = ask("runner", false,
-          "The runner has System Integrity Protection off, so that the grant step can write the system TCC "
-          "database; the tools print the formats that the workflow's checks read.");
-  const std::string sip = command("csrutil status");
-  const bool readable = static_cast<bool>(std::ifstream("/Library/Application Support/com.apple.TCC/TCC.db"));
-  row.holds = sip.find("disabled") != std::string::npos;
-  row.seen = "csrutil: " + sip + "; spctl: " + command("spctl --status") + "; the system TCC database is " +
-             (readable ? "readable" : "unreadable") + " by the probe; otool -L: " +
-             command("otool -L '" CLAPPER_BINARY "'") + "; vtool: " +
-             command("vtool -arch $(uname -m) -show-build '" CLAPPER_BINARY "'") + "; codesign -dv: " +
-             command("codesign -dv --verbose=2 '" CLAPPER_BINARY "'");
-  return row;
+// Windows taken off the screen but kept alive, as the fixture dismisses
+// its dialogs and as an application may: whether AXWindows still lists them,
+// which every wait for a dialog to close reads.
+Row orderedOut(const Options& o) {
+  return windowsAway(o,
+                     ask("windows-ordered-out", false,
+                         "A window ordered out (off the screen, not closed) is no longer listed in AXWindows, and reads "
+                         "on a reference kept to it still answer, so that a dialog taken off the screen counts as "
+                         "closed as one that was closed."),
+                     "Order Out All Windows", "windows ordered out", platform::error::success, "ordered-out");
 }
 
 std::string verdict(const Row& row) {
@@ -707,11 +693,14 @@ nlohmann::json asJson(const std::string& system, const std::vector<Row>& rows) {
 
 std::optional<Options> parse(int argc, char** argv) {
   Options o;
+  o.self = argv[0];
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool value = i + 1 < argc;
     if (arg == "--trusted" && argc == 2) {
       o.trusted = true;
+    } else if (arg == "--trusted-alone" && argc == 2) {
+      o.alone = true;
     } else if (arg == "--premiere") {
       o.premiere = true;
     } else if (arg == "--json" && value) {
@@ -732,11 +721,16 @@ std::optional<Options> parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const auto options = parse(argc, argv);
   if (!options) {
-    std::cerr << "usage: probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]\n       probe --trusted\n";
+    std::cerr << "usage: probe [--json FILE] [--fixture PATH] [--logs DIR] [--premiere]\n       probe --trusted\n       probe --trusted-alone\n";
     return 2;
   }
-  if (options->trusted) {
-    const bool trusted = platform::isTrusted(false);
+  if (options->trusted || options->alone) {
+    const std::optional<bool> answer = options->alone ? e2e::trustedAlone(options->self) : platform::isTrusted(false);
+    if (!answer) {
+      std::cerr << "probe: cannot start itself as its own responsible process\n";
+      return 2;
+    }
+    const bool trusted = *answer;
     std::cout << (trusted ? "trusted" : "not trusted") << "\n";
     return trusted ? 0 : 1;
   }
@@ -744,7 +738,7 @@ int main(int argc, char** argv) {
   uname(&machine);
   const std::string system = platform::systemVersion() + " (" + machine.machine + ")";
 
-  std::vector<Row> rows{trustPrompt(), tccResponsible(), runner(), machClock()};
+  std::vector<Row> rows{e2e::tccResponsible(), e2e::trustAdHoc(options->self), e2e::runner(), e2e::machClock()};
   // Read before any fixture runs, so that the fixture is not taken for it.
   if (options->premiere) {
     for (Row& row : e2e::premiereRows()) rows.push_back(row);
@@ -760,8 +754,12 @@ int main(int argc, char** argv) {
   rows.push_back(staleEnabled(*options));
   rows.push_back(pressStale(*options));
   rows.push_back(noWindows(*options));
+  rows.push_back(orderedOut(*options));
   rows.push_back(modalPress(*options));
   for (Row& row : timeouts(*options)) rows.push_back(row);
+  // Last: where the grant failed, the prompt puts the system's dialog on the
+  // screen, in front of everything the rows above activate and type into.
+  rows.push_back(e2e::trustPrompt());
 
   std::cout << "probe on " << system << "\n";
   bool failed = false;

@@ -84,4 +84,18 @@ inline std::optional<platform::Application> running(const std::function<bool(con
 // its shortcuts, read only and never pressed.
 std::vector<Row> premiereRows();
 
+// Whether self, this program, is trusted when it is its own responsible
+// process (started again with --trusted, its responsibility disclaimed);
+// none when that cannot be asked.
+std::optional<bool> trustedAlone(const std::string& self);
+
+// The rows that ask the system alone (probe_system.cpp). trustAdHoc starts
+// self again; trustPrompt may put the system's dialog on the screen, so it
+// is asked last.
+Row tccResponsible();
+Row trustAdHoc(const std::string& self);
+Row runner();
+Row machClock();
+Row trustPrompt();
+
 }  // namespace e2e

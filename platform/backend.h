@@ -23,6 +23,9 @@ std::int32_t processIdentifier(const Application& app);
 bool activate(const Application& app, unsigned options);
 bool postKey(std::int32_t pid, std::uint16_t code, bool down, std::optional<std::uint64_t> flags);
 std::string systemVersion();
+std::optional<std::string> bundleVersion(const Application& app);
+bool mayPostEvents();
+std::optional<std::string> frontmostBundle();
 std::int64_t now();
 void sleep(std::int64_t microseconds);
 

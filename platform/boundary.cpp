@@ -151,6 +151,12 @@ bool postKey(std::int32_t pid, std::uint16_t code, bool down, std::optional<std:
 
 std::string systemVersion() { return backend::systemVersion(); }
 
+std::optional<std::string> bundleVersion(const Application& app) { return backend::bundleVersion(app); }
+
+bool mayPostEvents() { return backend::mayPostEvents(); }
+
+std::optional<std::string> frontmostBundle() { return backend::frontmostBundle(); }
+
 std::int64_t now() { return backend::now(); }
 
 void sleep(std::int64_t microseconds) {

@@ -107,6 +107,17 @@ bool postKey(std::int32_t pid, std::uint16_t code, bool down, std::optional<std:
 // The operating system's name and version, for the record of a capture.
 std::string systemVersion();
 
+// For the record of a run, what support asks of the Mac beyond its system;
+// none is a call of the run, and none is recorded. The version that the
+// bundle of a running application gives (CFBundleShortVersionString), none
+// where it gives none; whether this process may post keyboard events
+// (CGPreflightPostEventAccess, which can be false while Accessibility is
+// granted); the bundle identifier of the application in front, none when
+// no application is or it has no bundle identifier.
+std::optional<std::string> bundleVersion(const Application& app);
+bool mayPostEvents();
+std::optional<std::string> frontmostBundle();
+
 // Monotonic clock and sleep, in microseconds. All waiting goes through
 // these two, so that the simulated desktop can run on virtual time.
 std::int64_t now();

@@ -128,6 +128,16 @@ TEST(Capture, TheElementBoundCutsInTheOrderFound) {
   EXPECT_NE(file["about"].get<std::string>().find("cut: 2 elements past the bound of 5 left out"), std::string::npos)
       << file["about"];
   EXPECT_NE(c.err.find("past the bound of 5"), std::string::npos) << c.err;
+
+  // Met three times and two more met once, each is counted once.
+  const auto again = capture(premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow",
+      "AXChildren": [{"AXRole": "AXGroup"}, {"id": "b", "AXRole": "AXButton"}, {"ref": "b"}, {"AXRole": "AXGroup"},
+      {"ref": "b"}]}]})"),
+                             {"--elements", "2"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(json::parse(again.out)["about"].get<std::string>().find("; cut: 3 elements past the bound of 2 left out"),
+            std::string::npos)
+      << json::parse(again.out)["about"];
 }
 
 TEST(Capture, AHungApplicationGivesAWholeFileWithinTheTimeouts) {
@@ -231,6 +241,35 @@ TEST(Capture, ASlowApplicationIsReadUntilTheTimeBound) {
   const std::string cut = "; cut: the bound of 2 s passed, 7 elements found but not read left out";
   EXPECT_NE(json::parse(c.out)["about"].get<std::string>().find(cut), std::string::npos) << c.out;
   EXPECT_NE(c.err.find(cut), std::string::npos) << c.err;
+}
+
+// The file's bound is measured on the compact file, which a file near its
+// bound becomes: one that fits compact is captured whole, however much
+// longer indenting would make it.
+TEST(Capture, WhatFitsTheFilesBoundCompactIsKept) {
+  std::string button = R"({"AXRole": "AXButton")";
+  for (int a = 0; a < 60; ++a) button += ", \"AXA" + std::to_string(a) + "\": \"x\"";
+  button += "}";
+  sim::load(premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow", "AXChildren": [)" + button +
+                     "," + button + "," + button + "," + button + "," + button + "]}]}"));
+  const auto captured = [](std::size_t bound) {
+    snapshot::Capture c;
+    c.bounds.bytes = bound;
+    snapshot::Graph g;
+    snapshot::Recording recording;
+    recording.apps = {{"com.adobe.PremierePro.25", snapshot::testing::testPid, -1}};
+    snapshot::Allowance allowance{c.bounds.elements};
+    recording.apps[0].node =
+        snapshot::captureTree(c, g, platform::createApplication(snapshot::testing::testPid), allowance);
+    std::ostringstream compact;
+    snapshot::write(compact, g, recording, false, 0);
+    return std::pair{g.read, compact.str().size()};
+  };
+  const auto [all, bytes] = captured(platform::maxScenarioBytes);
+  ASSERT_EQ(all, 7u);
+  // The room that the measure leaves for each element met as a ref at its longest.
+  const std::size_t refs = 6 * sizeof(R"({"ref":"e2147483647"},)");
+  EXPECT_EQ(captured(bytes + refs).first, all);
 }
 
 // A value nested nearly as deep as a file may nest, on an element that the

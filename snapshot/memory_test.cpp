@@ -134,6 +134,7 @@ void sweep(const char* program) {
     return r.status == 0 && r.err == whole.err && withoutAbout(r.out) == withoutAbout(whole.out);
   };
   int outOfMemory = 0;
+  int whileCapturing = 0;
   const auto steps = clapper::testing::acrossMemoryLimits(child, right);
   for (const auto& [limit, r] : steps) {
     SCOPED_TRACE(std::to_string(limit >> 10) + " KiB");
@@ -143,12 +144,16 @@ void sweep(const char* program) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     if (r.err.starts_with("snapshot: out of memory while capturing")) {
       EXPECT_NO_THROW(platform::sim::parseScenario(r.out, "<stdout>")) << r.out;
+      ++whileCapturing;
     }
     ++outOfMemory;
   }
   ASSERT_FALSE(steps.empty());
   EXPECT_TRUE(right(steps.back().second));
   EXPECT_GT(outOfMemory, 0) << "no limit in the band ran out of memory";
+  // The reserve that the program keeps is what lets a capture that ran out
+  // still write what it read.
+  EXPECT_GT(whileCapturing, 0) << "no capture that ran out wrote its file";
 #endif
 }
 

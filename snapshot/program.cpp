@@ -29,7 +29,7 @@ std::string utcNow() {
 
 // The room that the about line needs beyond its fixed start and the
 // application's bundle: the summary's words and numbers.
-constexpr std::size_t summaryBytes = 4096;
+constexpr std::size_t summaryBytes = 8192;
 
 struct Found {
   std::vector<Listed> apps;
@@ -57,6 +57,96 @@ std::string wanted(const Options& o) {
 
 bool outOfMemory(const Capture& c) { return c.cuts.capture.stop == Stop::memory || c.cuts.watch.stop == Stop::memory; }
 
+// One run, from the options to the file.
+struct Run {
+  const Options& options;
+  std::ostream& err;
+  std::int64_t started = 0;
+  std::string start;  // of about: where and when
+  Recording recording{};
+  Capture capture{};
+  Graph graph{};
+  int target = -1;  // in the recording's apps
+  platform::Element app{};
+  std::string problem{};  // why nothing was captured
+  std::string record{};   // what was captured, for about and the summary
+};
+
+// Trust, the application and its tree; false when there was nothing to
+// capture, and problem says why.
+bool captureTarget(Run& r) {
+  const Options& o = r.options;
+  // With the prompt, the system offers to open the setting that is missing.
+  r.recording.trusted = platform::isTrusted(true);
+  Found found = listApps(o);
+  r.recording.apps = found.apps;
+  r.capture.bounds = o.bounds;
+  r.capture.progress = {&r.err, 1'000'000, r.started, r.started};
+  if (!r.recording.trusted) {
+    r.problem =
+        "not trusted for Accessibility: allow the application that runs snapshot (Terminal, for one) in "
+        "System Settings > Privacy & Security > Accessibility, then run it again";
+    r.recording.about = r.start + "not trusted for Accessibility, nothing read";
+    return false;
+  }
+  if (found.target < 0) {
+    r.problem = wanted(o);
+    r.recording.about = r.start + r.problem;
+    return false;
+  }
+  r.target = found.target;
+  Listed& target = r.recording.apps[static_cast<size_t>(r.target)];
+  r.recording.about = r.start + target.bundle.value_or("");
+  r.capture.bytes = writtenBytes(r.recording) + summaryBytes;
+  r.app = platform::createApplication(target.pid);
+  Allowance allowance{o.bounds.elements, platform::later(r.started, platform::microseconds(o.bounds.within)), false};
+  target.node = captureTree(r.capture, r.graph, r.app, allowance);
+  // Stopped before anything was read: the app is listed only.
+  if (target.node >= 0 && !r.graph.nodes[static_cast<size_t>(target.node)].attributesRead) target.node = -1;
+  return true;
+}
+
+// The watch that the options ask for, after a capture that leaves it to
+// run: one cut by its time or the file's bound still has its watch.
+std::optional<Watch> watchTarget(Run& r, std::size_t captured) {
+  const Stop stop = r.capture.cuts.capture.stop;
+  if (r.options.watch <= 0 || stop == Stop::interrupted || stop == Stop::memory) return std::nullopt;
+  const Listed& target = r.recording.apps[static_cast<size_t>(r.target)];
+  r.err << "snapshot: " << captured << " elements captured; watching the windows for "
+        << platform::shortestDecimal(r.options.watch) << " s (Ctrl-C ends it)\n"
+        << std::flush;
+  Watch watched = watch(r.capture, r.graph, r.app, target.pid, capturedWindows(r.graph, target.node),
+                        platform::microseconds(r.options.watch));
+  r.recording.events = watched.events;
+  r.recording.watchedPid = target.pid;
+  return watched;
+}
+
+// The file to out and the last line to err; the exit status.
+int writeOut(Run& r, std::ostream& out) {
+  try {
+    write(out, r.graph, r.recording, r.options.redact, r.capture.bounds.bytes);
+    out << std::flush;
+  } catch (const std::bad_alloc&) {
+    r.err << "snapshot: out of memory while writing the scenario\n";
+    return exitNothing;
+  }
+  if (!out) {
+    r.err << "snapshot: cannot write the scenario to standard output\n";
+    return exitNothing;
+  }
+  if (!r.problem.empty()) {
+    r.err << "snapshot: " << r.problem << "\n";
+    return exitNothing;
+  }
+  if (outOfMemory(r.capture)) {
+    r.err << "snapshot: out of memory while capturing; the file holds what was read: " << r.record << "\n";
+    return exitNothing;
+  }
+  r.err << "snapshot: " << r.record << "; in " << tenths(platform::now() - r.started) << " s\n";
+  return 0;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -73,75 +163,15 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   const Options& o = *parsed.options;
   const std::int64_t started = platform::now();
-  const std::string start = "snapshot on " + platform::systemVersion() + " at " + utcNow() + ": ";
-
-  Recording recording;
-  // With the prompt, the system offers to open the setting that is missing.
-  recording.trusted = platform::isTrusted(true);
-  Found found = listApps(o);
-  recording.apps = found.apps;
-
-  Capture capture;
-  capture.bounds = o.bounds;
-  Graph graph;
-  capture.progress = {&err, 1'000'000, started, started};
-  std::string problem;
-  std::string record;  // what was captured, for about and the summary
-  if (!recording.trusted) {
-    problem =
-        "not trusted for Accessibility: allow the application that runs snapshot (Terminal, for one) in "
-        "System Settings > Privacy & Security > Accessibility, then run it again";
-    recording.about = start + "not trusted for Accessibility, nothing read";
-  } else if (found.target < 0) {
-    problem = wanted(o);
-    recording.about = start + problem;
-  } else {
-    Listed& target = recording.apps[static_cast<size_t>(found.target)];
-    recording.about = start + target.bundle.value_or("");
-    capture.bytes = writtenBytes(recording) + summaryBytes;
-    const platform::Element app = platform::createApplication(target.pid);
-    Allowance allowance{o.bounds.elements, platform::later(started, platform::microseconds(o.bounds.within)), false};
-    target.node = captureTree(capture, graph, app, allowance);
-    // Stopped before anything was read: the app is listed only.
-    if (target.node >= 0 && !graph.nodes[static_cast<size_t>(target.node)].attributesRead) target.node = -1;
-    const std::size_t elements = graph.read;
-    std::optional<Watch> watched;
-    // A capture cut by its time or the file's bound still has its watch.
-    const Stop stop = capture.cuts.capture.stop;
-    if (o.watch > 0 && stop != Stop::interrupted && stop != Stop::memory) {
-      err << "snapshot: " << elements << " elements captured; watching the windows for "
-          << platform::shortestDecimal(o.watch) << " s (Ctrl-C ends it)\n"
-          << std::flush;
-      watched =
-          watch(capture, graph, app, target.pid, capturedWindows(graph, target.node), platform::microseconds(o.watch));
-      recording.events = watched->events;
-      recording.watchedPid = target.pid;
-    }
-    record = summary(capture, graph, o, target, elements, watched ? &*watched : nullptr);
-    recording.about = start + record;
+  Run r{o, err, started, "snapshot on " + platform::systemVersion() + " at " + utcNow() + ": "};
+  if (captureTarget(r)) {
+    const std::size_t captured = r.graph.read;
+    const std::optional<Watch> watched = watchTarget(r, captured);
+    r.record = summary(r.capture, r.graph, o, r.recording.apps[static_cast<size_t>(r.target)], captured,
+                       watched ? &*watched : nullptr);
+    r.recording.about = r.start + r.record;
   }
-
-  try {
-    write(out, graph, recording, o.redact, capture.bounds.bytes);
-    out << std::flush;
-  } catch (const std::bad_alloc&) {
-    err << "snapshot: out of memory while writing the scenario\n";
-    return exitNothing;
-  }
-  if (!out) {
-    err << "snapshot: cannot write the scenario to standard output\n";
-    return exitNothing;
-  }
-  if (!problem.empty()) {
-    err << "snapshot: " << problem << "\n";
-    return exitNothing;
-  }
-  if (outOfMemory(capture)) {
-    err << "snapshot: out of memory while capturing; the file holds what was read: " << record << "\n";
-    return exitNothing;
-  }
-  err << "snapshot: " << record << "; in " << tenths(platform::now() - started) << " s\n";
-  return 0;
+  return writeOut(r, out);
 }
 
 }  // namespace snapshot

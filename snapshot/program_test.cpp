@@ -34,16 +34,43 @@ const std::string desktop = R"({"apps": [
 
 bool oneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
 
+// To the letter: the defaults and limits it names are the ones taken.
+const std::string usage = R"(usage: snapshot [--bundle PREFIX] [--pid N] [--depth N] [--elements N] [--timeout SECONDS]
+                [--within SECONDS] [--watch SECONDS] [--redact] > capture.json
+Writes the application's Accessibility tree as a scenario file to standard output
+(its manual: snapshot/README.md, the format: docs/scenario-files.md, in the source tree).
+  --bundle PREFIX    the first application whose bundle identifier begins with PREFIX
+                     (default com.adobe.PremierePro)
+  --pid N            the application with process id N (1 to 2147483647)
+  --depth N          levels kept below each window and below the menu bar (default 12, at most 200)
+  --elements N       elements kept in all (default 20000, at most 100000000), and as many more for the windows
+                     that open while watching
+  --timeout SECONDS  messaging timeout of every element read (default 1, from 0.000001 to 3600)
+  --within SECONDS   the capture ends by then, whatever the application answers (default 600,
+                     at most 604800)
+  --watch SECONDS    then record windows that open and close, for that long (at most 604800;
+                     Ctrl-C ends it early)
+  --redact           window titles and documents, and every text of text fields, text areas, combo
+                     boxes and static texts, become placeholders (letters x, digits 0); menu titles,
+                     button titles, descriptions and help texts stay as they are
+)";
+
 TEST(Program, BadArgumentsGiveUsageAndStatus2) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--depth", "x"}, {"Sequence 01"}, {"--pid"}}) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--depth", "x"}, "bad value for --depth: x"},
+      {{"Sequence 01"}, "unknown argument: Sequence 01"},
+      {{"--pid"}, "--pid needs a value"},
+  };
+  for (const auto& [args, problem] : cases) {
     const auto c = capture(desktop, args);
     EXPECT_EQ(c.status, 2) << args[0];
     EXPECT_EQ(c.out, "") << args[0];
-    EXPECT_NE(c.err.find("usage: snapshot"), std::string::npos) << c.err;
+    EXPECT_EQ(c.err, "snapshot: " + problem + "\n" + usage);
   }
   const auto help = capture(desktop, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: snapshot", 0), 0u);
+  EXPECT_EQ(help.out, usage);
+  EXPECT_EQ(help.err, "");
 }
 
 TEST(Program, CapturesTheFirstMatchAndListsTheOthers) {
@@ -74,6 +101,14 @@ TEST(Program, ShowsProgressWhileItCaptures) {
             std::string::npos)
       << c.err;
   EXPECT_EQ(c.err.find("stdout"), std::string::npos);
+
+  // While watching, one line every 5 s of it.
+  const auto watched = capture(snapshot::testing::premiere(R"({"AXRole": "AXApplication"})"), {"--watch", "11"});
+  ASSERT_EQ(watched.status, 0) << watched.err;
+  const std::string lines = watched.err.substr(watched.err.find('\n') + 1);
+  EXPECT_EQ(lines.substr(0, lines.rfind("snapshot: 1 element of")),
+            "snapshot: watching, 5 s of 11, 0 opened, 0 closed\n"
+            "snapshot: watching, 10 s of 11, 0 opened, 0 closed\n");
 }
 
 // What standard error and about say, to the letter: the watch announced,
@@ -92,7 +127,8 @@ TEST(Program, SaysWhatItCapturedInTheseWords) {
   const std::string record =
       "4 elements of com.adobe.PremierePro.25 pid " + std::to_string(snapshot::testing::testPid) +
       " (depth 1, at most 50, timeout 1 s, within 600 s); cut: 2 elements below depth 1 left out, with all they "
-      "hold; watched 2.0 s: 2 opens and 2 closes of windows, 3 elements more";
+      "hold; watched 2.0 s: 2 opens and 2 closes of windows, 3 elements more; windows met while watching: e5 in "
+      "AXWindows, e6 in AXWindows";
   EXPECT_EQ(c.err, "snapshot: 4 elements captured; watching the windows for 2.06 s (Ctrl-C ends it)\n"
                    "snapshot: " + record + "; in 2.0 s\n");
   const std::string about = json::parse(c.out)["about"];
@@ -100,16 +136,27 @@ TEST(Program, SaysWhatItCapturedInTheseWords) {
 }
 
 TEST(Program, ChoosesByBundleOrPid) {
-  const std::pair<std::vector<std::string>, std::string> cases[] = {
-      {{"--bundle", "com.apple"}, "Finder"},
-      {{"--pid", "4243"}, "Premiere 25"},
-      {{"--pid", "101", "--bundle", "com.apple.finder"}, "Finder"},
+  struct Case {
+    std::vector<std::string> args;
+    std::string title;  // "": none
+    std::string named;  // as about names it
   };
-  for (const auto& [args, title] : cases) {
+  const Case cases[] = {
+      {{"--bundle", "com.apple"}, "Finder", "com.apple.finder pid 101"},
+      {{"--pid", "4243"}, "Premiere 25", "com.adobe.PremierePro.25 pid 4243"},
+      {{"--pid", "101", "--bundle", "com.apple.finder"}, "Finder", "com.apple.finder pid 101"},
+      {{"--pid", "55"}, "", "(no bundle) pid 55"},
+  };
+  for (const auto& [args, title, named] : cases) {
     const auto c = capture(desktop, args);
     ASSERT_EQ(c.status, 0) << c.err;
-    EXPECT_NE(c.out.find("\"AXTitle\": \"" + title + "\""), std::string::npos) << args[0];
+    if (!title.empty()) {
+      EXPECT_NE(c.out.find("\"AXTitle\": \"" + title + "\""), std::string::npos) << args[0];
+    }
     EXPECT_EQ(loaded(c).nodes.size(), 4u) << "one captured, three listed";
+    EXPECT_NE(json::parse(c.out)["about"].get<std::string>().find(": 1 element of " + named + " (depth"),
+              std::string::npos)
+        << c.out;
   }
 }
 
@@ -186,6 +233,30 @@ TEST(ProgramDeathTest, CtrlCDuringTheCaptureStillGivesAWholeFile) {
                         about.find("watched") == std::string::npos;
         std::fprintf(stderr, "%d %zu %s\n", status, copy.nodes.size(), about.c_str());
         std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // Ctrl-C as the watch begins, before its first poll: it reads nothing more
+  // than the capture did.
+  EXPECT_EXIT(
+      {
+        const std::string watched =
+            snapshot::testing::premiere(R"({"AXRole": "AXApplication", "AXWindows": [{"AXRole": "AXWindow"}]})");
+        std::ostringstream out;
+        std::ostringstream err;
+        platform::sim::load(watched);
+        snapshot::run({}, out, err);
+        const std::int64_t captured = platform::sim::counts().reads;
+        platform::sim::load(watched);
+        std::signal(SIGINT, SIG_DFL);
+        snapshot::catchInterrupt();
+        InterruptingBuffer buffer;
+        std::ostream interrupted(&buffer);
+        const int status = snapshot::run({"--watch", "10"}, out, interrupted);
+        const std::int64_t reads = platform::sim::counts().reads;
+        std::fprintf(stderr, "%d %lld %lld\n", status, static_cast<long long>(reads), static_cast<long long>(captured));
+        std::_Exit(status == 0 && reads == captured && buffer.str().find("watched 0.0 s (interrupted)") != std::string::npos
+                       ? 0
+                       : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

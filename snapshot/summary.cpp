@@ -1,5 +1,6 @@
 #include "snapshot/summary.h"
 
+#include "format/redact.h"
 #include "platform/decimal.h"
 
 namespace snapshot {
@@ -64,11 +65,64 @@ std::string unread(const Capture& c, const Graph& g) {
   return text;
 }
 
-std::string watchText(const Capture& c, const Graph& g, const Watch& w, std::size_t captured) {
-  return "; watched " + tenths(w.watched) + " s" + (c.cuts.watch.stop == Stop::interrupted ? " (interrupted)" : "") +
-         ": " + std::to_string(w.opened) + " opens and " + std::to_string(w.closed) + " closes of windows, " +
-         (w.reordered > 0 ? std::to_string(w.reordered) + " reordered (each written as a close and an open), " : "") +
-         std::to_string(g.read - captured) + " elements more" + bounded(c, g, true) + ended(c, true);
+// At most this many bytes of a name the application gave, so that the
+// about line keeps within the room that the capture left it.
+constexpr std::size_t nameBytes = 32;
+constexpr std::size_t metListed = 8;
+
+std::string cut(const std::string& text) {
+  if (text.size() <= nameBytes) return text;
+  std::size_t end = nameBytes;
+  // Not inside a character.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "...";
+}
+
+std::string metOne(const Graph& g, const Met& m, bool redact) {
+  std::string text;
+  const int node = find(g, m.element);
+  if (node >= 0 && g.nodes[static_cast<size_t>(node)].attributesRead) {
+    text = idOf(node);
+  } else if (m.role.empty() && m.title.empty()) {
+    // The application did not answer when it was met.
+    text = "an element not read";
+  } else {
+    const std::string title = redact ? format::placeholder(m.title) : m.title;
+    text = cut(m.role) + (m.subrole.empty() ? "" : "/" + cut(m.subrole)) + " \"" + cut(title) + "\"";
+  }
+  std::string where;
+  if (m.places & inWindows) where += "+AXWindows";
+  if (m.places & inChildren) where += "+AXChildren";
+  if (m.places & asFocused) where += "+AXFocusedWindow";
+  return text + " in " + where.substr(1) + (m.places & inWindows ? "" : " (not in AXWindows)");
+}
+
+// The windows that the watch met, each with every attribute of the
+// application that listed it: by id where the file holds it, else by what
+// it is. Those never in AXWindows come first, as clapper cannot see them.
+std::string metText(const Graph& g, const Watch& watched, bool redact) {
+  if (watched.met.empty()) return "";
+  std::string text = "; windows met while watching:";
+  std::size_t listed = 0;
+  for (const bool inList : {false, true}) {
+    for (const Met& m : watched.met) {
+      if (((m.places & inWindows) != 0) != inList || listed == metListed) continue;
+      text += std::string(listed++ > 0 ? ", " : " ") + metOne(g, m, redact);
+    }
+  }
+  if (watched.met.size() > listed) text += ", and " + std::to_string(watched.met.size() - listed) + " more";
+  return text;
+}
+
+std::string watchText(const Capture& c, const Graph& g, const Watch& watched, std::size_t captured, bool redact) {
+  return "; watched " + tenths(watched.watched) + " s" +
+         (c.cuts.watch.stop == Stop::interrupted ? " (interrupted)" : "") + ": " + std::to_string(watched.opened) +
+         " opens and " + std::to_string(watched.closed) + " closes of windows, " +
+         (watched.reordered > 0
+              ? std::to_string(watched.reordered) + " reordered (each written as a close and an open), "
+              : "") +
+         std::to_string(g.read - captured) + " elements more" + bounded(c, g, true) + ended(c, true) +
+         metText(g, watched, redact);
 }
 
 }  // namespace
@@ -82,7 +136,7 @@ std::string summary(const Capture& c, const Graph& g, const Options& o, const Li
                      seconds(b.timeout) + ", within " + seconds(b.within) + ")" + bounded(c, g, false) +
                      ended(c, false) + unread(c, g);
   if (o.redact) text += "; redacted";
-  if (watched != nullptr) text += watchText(c, g, *watched, captured);
+  if (watched != nullptr) text += watchText(c, g, *watched, captured, o.redact);
   return text;
 }
 

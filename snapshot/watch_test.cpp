@@ -96,6 +96,57 @@ TEST(Watch, RecordsWindowsWithinATickAndReplaysTheirList) {
   EXPECT_EQ(windowsOverTime(c.out, 35), windowsOverTime(original, 35));
 }
 
+// A window that the application lists among its children or as focused,
+// but not in AXWindows, is named in about with where it was seen, before
+// the others, and no rule opens it: a replay's window list stays what
+// clapper saw.
+TEST(Watch, SaysWhereEachWindowWasSeen) {
+  std::string ui = app;
+  ui.insert(1, R"("id": "app", "AXChildren": [{"ref": "main"}], "AXFocusedWindow": {"ref": "main"}, )");
+  const std::string seen = premiere(ui, R"([
+    {"on": {"at": 1.0}, "do": [{"set": "app", "attr": "AXChildren", "value": [{"ref": "main"}, {"id": "sync",
+       "AXRole": "AXWindow", "AXSubrole": "AXDialog", "AXTitle": "Synchronize Clips"}]},
+       {"set": "app", "attr": "AXFocusedWindow", "value": {"ref": "sync"}}]},
+    {"on": {"at": 0.5}, "do": [{"open": {"id": "alert", "AXRole": "AXWindow", "AXTitle": "Warning 2"}},
+       {"set": "app", "attr": "AXChildren", "value": [{"ref": "main"}, {"ref": "alert"}]}]}])");
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--watch", "2"},
+       "; windows met while watching: AXWindow/AXDialog \"Synchronize Clips\" in AXChildren+AXFocusedWindow (not "
+       "in AXWindows), e3 in AXWindows+AXChildren"},
+      {{"--watch", "2", "--redact"},
+       "; windows met while watching: AXWindow/AXDialog \"xxxxxxxxxxx xxxxx\" in AXChildren+AXFocusedWindow (not "
+       "in AXWindows), e3 in AXWindows+AXChildren"},
+  };
+  for (const auto& [args, met] : cases) {
+    const auto c = capture(seen, args);
+    ASSERT_EQ(c.status, 0) << c.err;
+    const std::string about = json::parse(c.out)["about"];
+    EXPECT_TRUE(about.ends_with(met)) << about;
+    EXPECT_EQ(json::parse(c.out)["rules"].size(), 1u) << c.out;
+    // Titles redacted, the list is compared without them.
+    if (args.size() == 2) {
+      EXPECT_EQ(windowsOverTime(c.out, 25), windowsOverTime(seen, 25));
+    }
+  }
+
+  // Many, with long names: the first few, each name cut short at a whole
+  // character, so that about keeps within the room the capture left it.
+  std::string many;
+  for (int i = 0; i < 10; ++i) {
+    many += std::string(i ? "," : "") + R"({"AXRole": "AXWindow", "AXTitle": ")" + std::string(31, 'x') + "\u00e9" +
+            std::to_string(i) + R"("})";
+  }
+  const auto c = capture(premiere(ui, R"([{"on": {"at": 0.5}, "do": [{"set": "app", "attr": "AXChildren", "value": [)" +
+                                          many + "]}]}]"),
+                         {"--watch", "1"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  const std::string about = json::parse(c.out)["about"];
+  const std::string one = "AXWindow \"" + std::string(31, 'x') + "...\" in AXChildren (not in AXWindows)";
+  std::string met = "; windows met while watching: " + one;
+  for (int i = 1; i < 8; ++i) met += ", " + one;
+  EXPECT_TRUE(about.ends_with(met + ", and 2 more")) << about;
+}
+
 TEST(Watch, AnUnreadableListIsNoChange) {
   std::string ui = app;
   ui.insert(1, R"("id": "app", )");
@@ -211,15 +262,15 @@ TEST(Watch, StopsBeforeItsEventsPassTheFilesBound) {
   snapshot::Capture& c = b.capture;
   snapshot::Graph& g = b.graph;
   snapshot::Recording& recording = b.recording;
-  const snapshot::Watch w =
+  const snapshot::Watch watched =
       snapshot::watch(c, g, b.application, snapshot::testing::testPid, snapshot::capturedWindows(g, 0), 60'000'000);
-  recording.events = w.events;
+  recording.events = watched.events;
   EXPECT_EQ(c.cuts.watch.stop, snapshot::Stop::full);
-  EXPECT_GT(w.events.size(), 20u);
-  EXPECT_LT(w.events.size(), 200u);
+  EXPECT_GT(watched.events.size(), 20u);
+  EXPECT_LT(watched.events.size(), 200u);
   // Every tick sees a change: the poll whose events had no room came one
   // tick after the last recorded, and the watch ended there, not a tick on.
-  EXPECT_EQ(w.watched, w.events.back().at + tick);
+  EXPECT_EQ(watched.watched, watched.events.back().at + tick);
   std::ostringstream out;
   snapshot::write(out, g, recording, false, c.bounds.bytes);
   const std::string written = out.str();
@@ -246,12 +297,12 @@ TEST(Watch, AWindowWhoseOpeningHadNoRoomIsNotReferredTo) {
     snapshot::Recording& recording = b.recording;
     // Too small for the application itself: nothing names the late window.
     if (g.read < 2) continue;
-    const snapshot::Watch w =
+    const snapshot::Watch watched =
         snapshot::watch(c, g, b.application, snapshot::testing::testPid, snapshot::capturedWindows(g, 0), 1'000'000);
-    recording.events = w.events;
+    recording.events = watched.events;
     // The late window was read, then left out with what it holds; the
     // counts that the about line gives say so.
-    if (c.cuts.watch.stop == snapshot::Stop::full && w.events.empty() && g.nodes.size() == 4 &&
+    if (c.cuts.watch.stop == snapshot::Stop::full && watched.events.empty() && g.nodes.size() == 4 &&
         !g.nodes[2].attributes.empty()) {
       ++cutBeforeItsOpening;
       EXPECT_EQ(g.read, 2u) << bytes;

@@ -161,7 +161,6 @@ void perform(Recording& r, const Call& c) {
   n.pressWorked = true;
   Event e;
   e.node = node;
-  e.ordinal = ++n.presses;
   e.at = platform::later(r.waited[n.app].until, r.latency);
   e.stall = c.code == platform::error::cannotComplete;
   r.events.push_back(e);
@@ -176,15 +175,10 @@ void key(Recording& r, const Call& c) {
   if (!c.yes) return;
   const int flags = !c.flags ? 0 : *c.flags == platform::shiftFlag ? 1 : 2;
   if (flags == 2) ++r.inexact;
-  std::int64_t ordinal = 1;
-  for (const Event& e : r.events) {
-    if (e.node < 0 && e.pid == c.pid && e.code == c.key && e.flags == flags) ++ordinal;
-  }
   Event e;
   e.pid = c.pid;
   e.code = c.key;
   e.flags = flags;
-  e.ordinal = ordinal;
   e.at = r.clock;
   r.events.push_back(e);
   r.lastEvent = static_cast<int>(r.events.size() - 1);

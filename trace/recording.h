@@ -39,7 +39,6 @@ struct Node {
   std::vector<Slot> slots;
   bool pressWorked = false;
   bool pressUnsupported = false;
-  std::int64_t presses = 0;  // performed, as the replay counts them
 };
 
 struct App {
@@ -56,7 +55,6 @@ struct Event {
   std::int32_t pid = 0;
   std::uint16_t code = 0;
   int flags = 0;  // a key's: 0 none, 1 exactly Shift, 2 others
-  std::int64_t ordinal = 0;
   std::int64_t at = 0;  // when its rules fire, on the replay's clock
   bool stall = false;
   bool changes = false;

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/scenario_bound.h"
 #include "process/end_signals.h"
+#include "trace/host.h"
 #include "trace/recording.h"
 #include "trace/scenario.h"
 
@@ -27,6 +28,7 @@ struct Tracing {
   std::string path;
   bool redact = false;
   std::vector<std::string> args;
+  Start start;
 };
 Tracing tracing;
 volatile std::sig_atomic_t caught = 0;
@@ -38,20 +40,16 @@ void complain(const std::string& problem) {
   [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
 }
 
-// When and where: the version, the system, Premiere, the time (UTC, or
-// SOURCE_DATE_EPOCH's for a reproducible file).
+// When and where: the version, the system, Premiere and the Mac, the time
+// (UTC, or SOURCE_DATE_EPOCH's for a reproducible file).
 std::string about(const Recording& r, bool redact, int signal) {
-  std::string premiere;
-  for (const App& a : r.apps) {
-    if (a.root >= 0 && a.bundle) premiere = *a.bundle;
-  }
   std::time_t when = std::time(nullptr);
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH")) when = static_cast<std::time_t>(std::atoll(epoch));
   char stamp[32] = "";
   std::tm utc{};
   if (gmtime_r(&when, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  std::string text = "trace of clapper " CLAPPER_VERSION " on " + platform::systemVersion() + ", Premiere " +
-                     (premiere.empty() ? "not found" : premiere) + ", recorded " + stamp;
+  std::string text = "trace of clapper " CLAPPER_VERSION " on " + platform::systemVersion() +
+                     hostText(r, tracing.start) + ", recorded " + stamp;
   if (redact) text += ", texts redacted";
   if (signal != 0) text += ", ended by signal " + std::to_string(signal) + " before its report";
   if (r.inexact != 0) text += ", " + std::to_string(r.inexact) + " calls replayed approximately";
@@ -118,7 +116,7 @@ void begin(const std::vector<std::string>& args) {
   const char* path = std::getenv("CLAPPER_TRACE");
   if (path == nullptr || *path == '\0') return;
   const char* redact = std::getenv("CLAPPER_TRACE_REDACT");
-  tracing = Tracing{true, path, redact != nullptr && *redact != '\0' && std::string(redact) != "0", args};
+  tracing = Tracing{true, path, redact != nullptr && *redact != '\0' && std::string(redact) != "0", args, atStart()};
   // Only the number tells: what the signal interrupts goes on.
   process::catchEndSignals(onSignal);
   startRecording();

@@ -15,8 +15,11 @@ import unittest
 import yaml
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-WORKFLOW = os.path.join(HERE, "..", "workflows", "macos.yml")
+GITHUB = os.path.dirname(HERE)
+ROOT = os.path.dirname(GITHUB)
+WORKFLOW = os.path.join(GITHUB, "workflows", "macos.yml")
 STUBS = os.path.join(HERE, "stubs")
+SCRIPTS = os.path.join(GITHUB, "scripts")
 
 
 def workflow():
@@ -40,10 +43,14 @@ def expand(text, values):
 
 
 class Run:
-    def __init__(self, job, name, values=None, env=None, files=None, state=None):
+    """One step's run block in a checkout of its own (the step's scripts
+    there), with the stand-ins first on the PATH; before(dir) prepares what
+    the step finds there."""
+    def __init__(self, job, name, values=None, env=None, files=None, state=None, before=None):
         self.dir = tempfile.mkdtemp(prefix="macos-step-")
         self.temp = os.path.join(self.dir, "runner-temp")
         os.makedirs(self.temp)
+        os.symlink(GITHUB, os.path.join(self.dir, ".github"))
         for path, (text, mode) in (files or {}).items():
             full = os.path.join(self.dir, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
@@ -52,6 +59,8 @@ class Run:
             os.chmod(full, mode)
         self.state = os.path.join(self.dir, "state")
         os.makedirs(self.state)
+        if before:
+            before(self.dir)
         for key, text in (state or {}).items():
             with open(os.path.join(self.state, key), "w") as f:
                 f.write(text)
@@ -103,18 +112,58 @@ class Parse(unittest.TestCase):
                 done = subprocess.run(["shellcheck", "-s", "bash", "-"], input=script, capture_output=True, text=True)
                 self.assertEqual(done.returncode, 0, f"{job}: {s.get('name')}\n{done.stdout}")
 
-    def test_the_stubs_pass_shellcheck(self):
-        stubs = [os.path.join(STUBS, n) for n in sorted(os.listdir(STUBS))]
-        done = subprocess.run(["shellcheck", "-s", "bash", "-x", "-P", "SCRIPTDIR"] + stubs, capture_output=True, text=True)
+    def test_the_scripts_and_stubs_pass_shellcheck(self):
+        files = [os.path.join(d, n) for d in (SCRIPTS, STUBS) for n in sorted(os.listdir(d))]
+        done = subprocess.run(["shellcheck", "-s", "bash", "-x", "-P", "SCRIPTDIR"] + files, capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stdout)
 
+    def test_the_end_to_end_cases_leave_the_job_time_for_the_probe(self):
+        for job in ("mac", "shipped-x86_64"):
+            e2e, probe = step(job, "End-to-end"), step(job, "Probe")
+            self.assertIn("timeout-minutes", e2e, job)
+            self.assertIn("timeout-minutes", probe, job)
+            self.assertLess(e2e["timeout-minutes"] + probe["timeout-minutes"],
+                            workflow()["jobs"][job]["timeout-minutes"] - 15, job)
+
+    def test_macos_26_is_a_row_of_its_own_and_no_two_rows_upload_one_name(self):
+        rows = workflow()["jobs"]["mac"]["strategy"]["matrix"]["include"]
+        self.assertIn({"runner": "macos-26", "arch": "arm64"}, rows)
+        self.assertFalse(workflow()["jobs"]["mac"]["strategy"]["fail-fast"])
+        self.assertEqual([r["runner"] for r in rows if r.get("ships")], ["macos-15"])
+        for s in workflow()["jobs"]["mac"]["steps"]:
+            name = s.get("with", {}).get("name", "")
+            if s.get("uses", "").startswith("actions/upload-artifact") and "matrix.ships" not in str(s.get("if")):
+                self.assertIn("${{ matrix.runner }}", name, s["name"])
+
+    def test_what_ships_ran_on_intel_before_the_release(self):
+        shipped = workflow()["jobs"]["shipped-x86_64"]
+        self.assertEqual(shipped["runs-on"], "macos-15-intel")
+        self.assertEqual(shipped["needs"], "mac")
+        downloaded = {s["with"]["name"] for s in shipped["steps"] if s.get("uses", "").startswith("actions/download-artifact")}
+        self.assertEqual(downloaded, {"orixan-mac-build", "orixan-mac-universal"})
+        self.assertIn("shipped-x86_64", workflow()["jobs"]["release"]["needs"])
+
+    def test_the_mac_tests_are_discovered_when_they_run(self):
+        # Discovery at build time has 5 s; a slow first start on a runner
+        # would fail the build.
+        for folder in ("e2e", "platform/mac"):
+            with open(os.path.join(ROOT, folder, "CMakeLists.txt"), encoding="utf-8") as f:
+                text = f.read()
+            calls = re.findall(r"gtest_discover_tests\((.*?)\)\n", text, re.S)
+            self.assertTrue(calls, folder)
+            for call in calls:
+                self.assertIn("DISCOVERY_MODE PRE_TEST", call, folder)
+
     def test_checks_tests_and_probe_run_whatever_failed_before(self):
-        steps = workflow()["jobs"]["mac"]["steps"]
-        names = [s.get("name") for s in steps]
-        after = names[names.index("The universal build") + 1:names.index("Probe") + 1]
-        for s in steps:
-            if s.get("name") in after:
-                self.assertIn("!cancelled()", str(s.get("if")), s["name"])
+        for job, first in (("mac", "The universal build"), ("shipped-x86_64", "Unpacked where it was built")):
+            steps = workflow()["jobs"][job]["steps"]
+            names = [s.get("name") for s in steps]
+            after = names[names.index(first) + 1:names.index("Probe") + 1]
+            self.assertIn("End-to-end", after, job)
+            for s in steps:
+                if s.get("name") in after:
+                    self.assertIn("!cancelled()", str(s.get("if")), f"{job}: {s['name']}")
+        names = [s.get("name") for s in workflow()["jobs"]["mac"]["steps"]]
         self.assertLess(names.index("The bundle's Info.plist"), names.index("The tests"))
         self.assertIn("-E '^e2e\\.'", step("mac", "The tests")["run"])
 
@@ -154,17 +203,23 @@ class Probe(unittest.TestCase):
         r.close()
 
 
-def probe_trusted(first, then):
-    """A probe whose --trusted answers first, then, after a TCC write, then."""
-    return ("#!/bin/sh\n[ \"$1\" = --trusted ] || exit 2\n"
-            f"if [ -e \"$STUB_STATE/tcc-written\" ]; then t={then}; else t={first}; fi\n"
-            "echo \"probe --trusted\" >> \"$STUB_LOG\"\n"
+def probe_trusted(first, then, alone=("yes", "yes")):
+    """A probe whose --trusted answers first, then, after a TCC write, then;
+    and --trusted-alone the two of alone, before and after a write for the
+    probe itself."""
+    return ("#!/bin/sh\n"
+            "case \"$1\" in\n"
+            f"  --trusted) written=tcc-written first={first} then={then} ;;\n"
+            f"  --trusted-alone) written=tcc-probe-written first={alone[0]} then={alone[1]} ;;\n"
+            "  *) exit 2 ;;\nesac\n"
+            "if [ -e \"$STUB_STATE/$written\" ]; then t=$then; else t=$first; fi\n"
+            "echo \"probe $1\" >> \"$STUB_LOG\"\n"
             "if [ \"$t\" = yes ]; then echo trusted; exit 0; fi\necho 'not trusted'; exit 1\n")
 
 
 class Grant(unittest.TestCase):
-    def grant(self, first, then="yes", state=None):
-        files = {"build/obj/e2e/probe": (probe_trusted(first, then), 0o755)}
+    def grant(self, first, then="yes", state=None, alone=("yes", "yes")):
+        files = {"build/obj/e2e/probe": (probe_trusted(first, then, alone), 0o755)}
         return Run("mac", "Grant Accessibility", files=files, state=state)
 
     def test_trusted_already_reads_and_writes_nothing(self):
@@ -191,13 +246,86 @@ class Grant(unittest.TestCase):
         self.assertIn("boot_uuid, last_reminded", calls)
         self.assertIn("'/usr/local/opt/runner/provisioner/provisioner', 1, 2", calls)
         self.assertNotIn(r.dir + "/Library", calls, "the user's database is not written")
-        self.assertIn("granted: trusted for Accessibility now", r.out)
+        self.assertIn("provisioner: granted, trusted for Accessibility now", r.out)
+        self.assertNotIn("PROBE_GRANTED", r.file("env"), "trusted alone already")
+        r.close()
+
+    def test_the_probe_itself_is_granted_by_its_path_where_it_is_not_trusted_alone(self):
+        r = self.grant("yes", state={"sip": "disabled"}, alone=("no", "no"))
+        self.assertEqual(r.status, 0, r.out)
+        itself = r.dir + "/build/obj/e2e/probe"
+        self.assertIn(f"'{itself}', 1, 2", r.calls())
+        self.assertNotIn("'/usr/local/opt/runner/provisioner/provisioner', 1, 2", r.calls())
+        self.assertIn(f"::warning::{itself}: written, but still not trusted", r.out)
+        self.assertIn("PROBE_GRANTED=" + itself, r.file("env"))
+        r.close()
+
+    def test_the_responsible_pid_is_found_by_its_executable(self):
+        r = self.grant("yes", state={"sip": "enabled", "procinfo": "pid-only"})
+        self.assertEqual(r.status, 0, r.out)
+        self.assertIn("lsof -a -p 1042 -d txt -Fn", r.calls())
+        self.assertIn("RESPONSIBLE=/usr/local/opt/runner/provisioner/provisioner", r.file("env"))
+        r.close()
+
+    def test_a_responsible_process_that_lsof_cannot_list_is_said(self):
+        r = self.grant("yes", state={"sip": "enabled", "procinfo": "pid-only", "lsof": "gone"})
+        self.assertEqual(r.status, 1, r.out)
+        self.assertIn("::error::lsof lists no executable for pid 1042", r.out)
         r.close()
 
     def test_a_write_that_does_not_take_warns(self):
         r = self.grant("no", "no", state={"sip": "disabled"})
         self.assertEqual(r.status, 0, r.out)
-        self.assertIn("::warning::written, but still not trusted", r.out)
+        self.assertIn("::warning::/usr/local/opt/runner/provisioner/provisioner: written, but still not trusted", r.out)
+        r.close()
+
+
+def build_tree(changed=None, home=None):
+    """Writes before the step the two artifacts of the shipping job: its
+    build tree (made in the checkout, or in home) and what ships, the same
+    files unless changed names one that differs."""
+    def write(checkout):
+        artifacts = os.path.join(checkout, "runner-temp", "artifacts")
+        tree = os.path.join(checkout, "made", "build")
+        app = "Ориксан за DaVinci.app/Contents/MacOS/opener"
+        for path in ["clapper", "opener", "snapshot", app, "obj/e2e/e2e_test"]:
+            os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+            with open(os.path.join(tree, path), "w", encoding="utf-8") as f:
+                f.write("binary " + path)
+        with open(os.path.join(tree, "CMakeCache.txt"), "w", encoding="utf-8") as f:
+            f.write(f"CMAKE_HOME_DIRECTORY:INTERNAL={home or checkout}\nCMAKE_ROOT:INTERNAL={checkout}\n")
+        os.makedirs(artifacts)
+        subprocess.run(["tar", "-czf", os.path.join(artifacts, "orixan-mac-build.tar.gz"), "-C",
+                        os.path.dirname(tree), "build"], check=True)
+        if changed:
+            with open(os.path.join(tree, changed), "a", encoding="utf-8") as f:
+                f.write(" rebuilt")
+        subprocess.run(["tar", "-czf", os.path.join(artifacts, "orixan-mac-universal.tar.gz"), "-C", tree,
+                        "clapper", "opener", "snapshot", "Ориксан за DaVinci.app"], check=True)
+    return write
+
+
+class Shipped(unittest.TestCase):
+    def unpack(self, **kwargs):
+        return Run("shipped-x86_64", "Unpacked where it was built", before=build_tree(**kwargs))
+
+    def test_the_build_tree_holds_the_files_that_ship(self):
+        r = self.unpack()
+        self.assertEqual(r.status, 0, r.out)
+        self.assertIn("the 4 files that ship are those of the build tree", r.out)
+        self.assertTrue(os.path.exists(os.path.join(r.dir, "build", "obj", "e2e", "e2e_test")))
+        r.close()
+
+    def test_a_program_that_differs_from_what_ships_fails(self):
+        r = self.unpack(changed="snapshot")
+        self.assertEqual(r.status, 1, r.out)
+        self.assertIn("::error::build/snapshot is not the file that ships", r.out)
+        r.close()
+
+    def test_a_tree_built_elsewhere_fails(self):
+        r = self.unpack(home="/Users/runner/work/other/other")
+        self.assertEqual(r.status, 1, r.out)
+        self.assertIn("::error::the build was made in '/Users/runner/work/other/other'", r.out)
         r.close()
 
 
@@ -302,6 +430,23 @@ class Release(unittest.TestCase):
             sums = f.read()
         self.assertIn("./snapshot", sums)
         self.assertIn("DMG=", r.file("env"))
+        r.close()
+
+    def test_a_busy_disk_image_is_made_again_and_what_hdiutil_said_is_shown(self):
+        r = self.notarize({"hdiutil-busy": "2"})
+        self.assertEqual(r.status, 0, r.out)
+        self.assertIn("hdiutil create, attempt 1 of 5: hdiutil: create failed - Resource busy", r.out)
+        self.assertIn("attempt 2 of 5", r.out)
+        self.assertNotIn("attempt 3 of 5", r.out)
+        self.assertEqual(r.calls().count("hdiutil create"), 3)
+        self.assertRegex(r.calls(), r"stapler validate .*orixan-mac-1\.2\.0\.dmg")
+        r.close()
+
+    def test_a_disk_image_that_stays_busy_fails_with_what_hdiutil_said(self):
+        r = self.notarize({"hdiutil-busy": "9"})
+        self.assertEqual(r.status, 1, r.out)
+        self.assertIn("::error::hdiutil create failed 5 times: hdiutil: create failed - Resource busy", r.out)
+        self.assertNotIn("stapler staple " + r.temp, r.calls())
         r.close()
 
     def test_a_rejected_submission_fails_with_its_status(self):

@@ -8,6 +8,8 @@ namespace platform::backend {
 
 static_assert(shiftFlag == kCGEventFlagMaskShift);
 
+bool mayPostEvents() { return CGPreflightPostEventAccess(); }
+
 bool postKey(std::int32_t pid, std::uint16_t code, bool down, std::optional<std::uint64_t> flags) {
   Owned<CGEventRef> event(CGEventCreateKeyboardEvent(nullptr, code, down));
   if (!event) return false;

@@ -62,6 +62,24 @@ bool activate(const Application& app, unsigned options) {
   }
 }
 
+std::optional<std::string> bundleVersion(const Application& app) {
+  @autoreleasepool {
+    NSURL* url = unwrap(app).bundleURL;
+    NSBundle* bundle = url != nil ? [NSBundle bundleWithURL:url] : nil;
+    id version = [bundle objectForInfoDictionaryKey:@"CFBundleShortVersionString"];
+    if (![version isKindOfClass:[NSString class]]) return std::nullopt;
+    return utf8((__bridge CFStringRef)version);
+  }
+}
+
+std::optional<std::string> frontmostBundle() {
+  @autoreleasepool {
+    NSString* identifier = [NSWorkspace sharedWorkspace].frontmostApplication.bundleIdentifier;
+    if (identifier == nil) return std::nullopt;
+    return utf8((__bridge CFStringRef)identifier);
+  }
+}
+
 std::string systemVersion() {
   // From the numbers, never from operatingSystemVersionString, which is
   // localized and not meant for parsing. Written as sw_vers writes it: the

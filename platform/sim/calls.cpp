@@ -34,9 +34,9 @@ int callOutcome(Desktop& d, const Handle& h) {
 
 // Where every call on an element begins: a handle of this desktop, then the
 // call's hang and goneness; 0 to go on.
-int startCall(Desktop& d, const World& w, const Handle* h) {
+int startCall(Desktop& d, const World& world, const Handle* h) {
   if (h == nullptr) return error::illegalArgument;
-  if (h->generation != w.generation) return error::invalidElement;
+  if (h->generation != world.generation) return error::invalidElement;
   return callOutcome(d, *h);
 }
 
@@ -45,10 +45,8 @@ int startCall(Desktop& d, const World& w, const Handle* h) {
 // are not counted as such.
 template <class List>
 Names names(const Handle* h, List list) {
-  World& w = world();
-  Desktop& d = loadedDesktop(w);
-  catchUp(d);
-  if (const int outcome = startCall(d, w, h)) return {outcome, {}};
+  const auto [world, d] = enter();
+  if (const int outcome = startCall(d, world, h)) return {outcome, {}};
   return {error::success, list(d.scenario, d.scenario.nodes[static_cast<size_t>(h->node)])};
 }
 
@@ -60,14 +58,12 @@ const StoredValue& noValue() {
 }
 
 StoredRead read(const Handle* h, const std::string& name) {
-  World& w = world();
-  Desktop& d = loadedDesktop(w);
-  catchUp(d);
-  ++w.log.counts.reads;
-  if (w.log.keepReads) w.log.reads.push_back(name);
+  const auto [world, d] = enter();
+  ++world.log.counts.reads;
+  if (world.log.keepReads) world.log.reads.push_back(name);
   // Code 0 is success: a fail with it answers with no value.
   const auto failed = [](int code) { return StoredRead{code, noValue(), {}}; };
-  if (const int outcome = startCall(d, w, h)) return failed(outcome);
+  if (const int outcome = startCall(d, world, h)) return failed(outcome);
   const int attribute = attributeId(d.scenario, name);
   if (attribute < 0) return failed(error::attributeUnsupported);
   if (const auto code = failingCode(d, h->node, attribute)) return failed(*code);
@@ -75,7 +71,7 @@ StoredRead read(const Handle* h, const std::string& name) {
   if (v == nullptr) return failed(error::attributeUnsupported);
   if (const Failure* failure = failureIn(*v)) return failed(failure->code);
   const int owner = ownerOf(d, h->node, h->owner);
-  return {error::success, *v, Handle{w.generation, -1, owner, d.scenario.apps[static_cast<size_t>(owner)].pid}};
+  return {error::success, *v, Handle{world.generation, -1, owner, d.scenario.apps[static_cast<size_t>(owner)].pid}};
 }
 
 Handle elementOf(const StoredRead& read, const Ref& ref) {
@@ -85,13 +81,11 @@ Handle elementOf(const StoredRead& read, const Ref& ref) {
 }
 
 int perform(const Handle* h, const std::string& action) {
-  World& w = world();
-  Desktop& d = loadedDesktop(w);
-  catchUp(d);
-  ++w.log.counts.actions;
-  const bool current = h != nullptr && h->generation == w.generation;
+  const auto [world, d] = enter();
+  ++world.log.counts.actions;
+  const bool current = h != nullptr && h->generation == world.generation;
   const std::int64_t start = d.now;
-  int outcome = startCall(d, w, h);
+  int outcome = startCall(d, world, h);
   if (outcome == error::success) {
     const auto& accepted = d.scenario.nodes[static_cast<size_t>(h->node)].actions;
     if (std::find(accepted.begin(), accepted.end(), action) == accepted.end()) outcome = error::actionUnsupported;
@@ -105,25 +99,21 @@ int perform(const Handle* h, const std::string& action) {
   }
   const std::string name = current ? elementName(d.scenario, h->node) : std::string("?");
   record::named(name);
-  write(w.log, "press " + name + (outcome == error::success ? "" : " failed"));
+  write(world.log, "press " + name + (outcome == error::success ? "" : " failed"));
   return outcome;
 }
 
 Handle application(std::int32_t pid) {
-  World& w = world();
-  Desktop& d = loadedDesktop(w);
-  catchUp(d);
+  const auto [world, d] = enter();
   const int app = appOfPid(d, pid);
   const int node = app < 0 ? -1 : d.scenario.apps[static_cast<size_t>(app)].node;
-  return Handle{w.generation, node, app, pid};
+  return Handle{world.generation, node, app, pid};
 }
 
 int setTimeout(const Handle* h, float seconds) {
-  World& w = world();
-  Desktop& d = loadedDesktop(w);
-  catchUp(d);
+  const auto [world, d] = enter();
   if (h == nullptr) return error::illegalArgument;
-  if (h->generation != w.generation) return error::invalidElement;
+  if (h->generation != world.generation) return error::invalidElement;
   // Answered locally: the latency, but no hang and no goneness.
   advanceTo(d, later(d.now, d.scenario.latency));
   if (!(seconds >= 0)) return error::illegalArgument;
@@ -134,19 +124,19 @@ int setTimeout(const Handle* h, float seconds) {
   const int app = h->node < 0 ? -1 : appOfRoot(d, h->node);
   if (h->node < 0 || app >= 0) {
     const std::int32_t pid = app >= 0 ? d.scenario.apps[static_cast<size_t>(app)].pid : h->pid;
-    write(w.log, "timeout " + std::to_string(pid) + " " + shortestDecimal(seconds));
+    write(world.log, "timeout " + std::to_string(pid) + " " + shortestDecimal(seconds));
   }
   return error::success;
 }
 
 bool same(const Handle* x, const Handle* y) {
-  catchUp(loadedDesktop(world()));
+  enter();
   if (x == nullptr || y == nullptr || x->generation != y->generation) return false;
   return x->node >= 0 ? x->node == y->node : y->node < 0 && x->pid == y->pid;
 }
 
 std::size_t hash(const Handle* h) {
-  catchUp(loadedDesktop(world()));
+  enter();
   if (h == nullptr) return 0;
   // What same() compares: the node, or for no node the pid; and the desktop.
   const std::uint64_t who = h->node >= 0 ? static_cast<std::uint64_t>(h->node)
@@ -169,32 +159,26 @@ Names actionNames(const Handle* h) {
 }
 
 bool trusted(bool prompt) {
-  World& w = world();
-  Desktop& d = loadedDesktop(w);
-  catchUp(d);
-  write(w.log, prompt ? "trust prompt" : "trust");
+  const auto [world, d] = enter();
+  write(world.log, prompt ? "trust prompt" : "trust");
   return d.scenario.trusted;
 }
 
 void key(std::int32_t pid, std::uint16_t code, bool down, std::optional<std::uint64_t> flags) {
-  World& w = world();
-  Desktop& d = loadedDesktop(w);
-  catchUp(d);
-  ++w.log.counts.keys;
-  write(w.log, "key " + std::to_string(pid) + " " + std::to_string(code) + (down ? " down" : " up") +
+  const auto [world, d] = enter();
+  ++world.log.counts.keys;
+  write(world.log, "key " + std::to_string(pid) + " " + std::to_string(code) + (down ? " down" : " up") +
                    (flags == shiftFlag ? " shift" : ""));
   if (down) keyDown(d, pid, code, flags);
 }
 
 std::int64_t clock() {
-  Desktop& d = loadedDesktop(world());
-  catchUp(d);
+  Desktop& d = enter().desktop;
   return d.now;
 }
 
 void sleep(std::int64_t microseconds) {
-  Desktop& d = loadedDesktop(world());
-  catchUp(d);
+  Desktop& d = enter().desktop;
   if (microseconds > 0) advanceTo(d, later(d.now, microseconds));
 }
 

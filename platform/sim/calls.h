@@ -1,7 +1,7 @@
 // The calls into the simulated desktop on plain handles: their timing,
 // hangs, timeouts, failures, action lines, counts and the rules they fire.
 // platform.cpp turns them into the boundary's values; the Apple C functions
-// of platform/mac/standins answer through the same calls.
+// of platform/apple-standins answer through the same calls.
 #pragma once
 
 #include <cstddef>

@@ -57,6 +57,8 @@ Names actionNames(const Element& element) { return sim::actionNames(handle(eleme
 
 bool isTrusted(bool prompt) { return sim::trusted(prompt); }
 
+bool mayPostEvents() { return true; }
+
 bool postKey(std::int32_t pid, std::uint16_t code, bool down, std::optional<std::uint64_t> flags) {
   // Keyboard events can always be created here.
   sim::key(pid, code, down, flags);

@@ -131,7 +131,9 @@ TEST(Loader, NamesFilePlaceAndProblem) {
   };
   for (const Broken& c : cases) {
     const std::string message = loadError(c.text);
-    EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.text << "\n  gave: " << message;
+    // Only the parser's own words, after "syntax error", are left to it.
+    const std::string want = c.message;
+    EXPECT_EQ(want.ends_with("syntax error") ? message.substr(0, want.size()) : message, want) << c.text;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
 }
@@ -157,6 +159,11 @@ TEST(Loader, NestingTooDeepIsAnErrorNotACrash) {
       "t.json: apps[0].ui.AXValue.AXChildren[0].AXChildren[0] ... (987 steps) ... "
       "[0].AXChildren[0].AXChildren[0].AXChildren[0].AXChildren: nested more than 1000 deep";
   const std::string node = R"({"AXChildren": [)";
+  const auto inRule = [](int depth) {
+    return R"({"apps": [{"pid": 1, "ui": {"id": "w"}}], "rules": [{"on": {"at": 1}, "do": [{"set": "w", "attr": )"
+           R"("AXValue", "value": )" +
+           repeated("[", depth) + repeated("]", depth) + "}]}]}";
+  };
   const struct {
     std::string text;
     std::string message;
@@ -174,6 +181,11 @@ TEST(Loader, NestingTooDeepIsAnErrorNotACrash) {
       {nested(node, "{}", "]}", 100000), deepNode},
       {nested(node, R"({"AXChildren": []})", "]}", 499), deepNode},
       {nested(node, R"({"id": "deep"})", "]}", 200), "(loaded)"},
+      // The rules, their lists and their items are the file's frame, as the
+      // apps are: no level of their own.
+      {inRule(1000), "(loaded)"},
+      {inRule(1001),
+       "t.json: rules[0].do[0].value[0][0][0] ... (989 steps) ... [0][0][0][0][0][0][0][0]: nested more than 1000 deep"},
       {R"({"expect": {"a": )" + repeated("[", 100000),
        "t.json: expect.a[0][0][0][0][0][0] ... (985 steps) ... [0][0][0][0][0][0][0][0]: nested more than 1000 deep"},
   };

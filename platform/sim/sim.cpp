@@ -20,8 +20,8 @@ void keepReads(bool keep) { world().log.keepReads = keep; }
 const std::vector<std::string>& reads() { return world().log.reads; }
 
 std::string statsLine() {
-  const World& w = world();
-  return statsText(w.log.counts, w.desktop ? w.desktop->now : 0);
+  const World& world = sim::world();
+  return statsText(world.log.counts, world.desktop ? world.desktop->now : 0);
 }
 
 }  // namespace platform::sim

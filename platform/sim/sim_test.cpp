@@ -511,10 +511,17 @@ TEST(Keys, TriggerByCodeShiftAndPid) {
 }
 
 TEST(Keys, OpenAndHangGoToTheAppOfTheKey) {
-  load(
+  const std::string desktop =
       R"({"apps": [{"pid": 1}, {"pid": 2, "ui": {"AXRole": "AXApplication"}}, {"pid": 3, "ui": {"AXRole": "AXApplication"}}],
     "rules": [{"on": {"key": 36}, "do": [{"open": {"id": "w", "AXRole": "AXWindow"}}, {"hang": 1}]},
-              {"on": {"at": 0}, "do": [{"open": {"id": "first"}}]}]})");
+              {"on": {"at": 0}, "do": [{"open": {"id": "first"}}]}]})";
+  // To the first app, which has no ui of its own to be the first with one.
+  load(desktop);
+  postKey(1, 36, true, std::nullopt);
+  EXPECT_EQ(text(child(createApplication(1), 0, "AXWindows"), "AXRole"), "AXWindow");
+  EXPECT_EQ(now(), 1 * s) << "app 1 hung";
+
+  load(desktop);
   postKey(3, 36, true, std::nullopt);
   EXPECT_EQ(code(createApplication(1), "AXWindows"), error::attributeUnsupported);
   EXPECT_EQ(std::get<Values>(copyAttribute(createApplication(2), "AXWindows").value.data).size(), 1u)

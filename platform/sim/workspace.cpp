@@ -16,8 +16,7 @@ struct AppHandle {
 }  // namespace
 
 std::vector<Application> runningApplications() {
-  sim::Desktop& d = sim::loadedDesktop(sim::world());
-  sim::catchUp(d);
+  const sim::Desktop& d = sim::enter().desktop;
   std::vector<Application> apps;
   for (const sim::App& app : d.scenario.apps)
     apps.push_back({std::make_shared<const AppHandle>(AppHandle{app.bundle, app.pid})});
@@ -25,23 +24,28 @@ std::vector<Application> runningApplications() {
 }
 
 std::optional<std::string> bundleIdentifier(const Application& app) {
-  sim::catchUp(sim::loadedDesktop(sim::world()));
+  sim::enter();
   const auto* a = static_cast<const AppHandle*>(app.ref.get());
   return a == nullptr ? std::nullopt : a->bundle;
 }
 
 std::int32_t processIdentifier(const Application& app) {
-  sim::catchUp(sim::loadedDesktop(sim::world()));
+  sim::enter();
   const auto* a = static_cast<const AppHandle*>(app.ref.get());
   return a == nullptr ? -1 : a->pid;
 }
 
 bool activate(const Application& app, unsigned options) {
-  sim::catchUp(sim::loadedDesktop(sim::world()));
-  sim::write(sim::world().log, "activate " + std::to_string(backend::processIdentifier(app)) + " " + std::to_string(options));
+  sim::write(sim::enter().world.log, "activate " + std::to_string(backend::processIdentifier(app)) + " " + std::to_string(options));
   return true;
 }
 
 std::string systemVersion() { return "simulated desktop"; }
+
+// A scenario holds neither (its format has no key for them), and asking
+// must not load it: these are asked before the run.
+std::optional<std::string> bundleVersion(const Application&) { return std::nullopt; }
+
+std::optional<std::string> frontmostBundle() { return std::nullopt; }
 
 }  // namespace platform::backend

@@ -17,35 +17,35 @@ namespace platform::sim {
 namespace {
 
 void writeStats() {
-  World& w = world();
-  if (w.log.file) append(w.log.file.get(), statsText(w.log.counts, w.desktop ? w.desktop->now : 0));
+  const World& world = sim::world();
+  if (world.log.file) append(world.log.file.get(), statsText(world.log.counts, world.desktop ? world.desktop->now : 0));
 }
 
 }  // namespace
 
 World& world() {
-  static World w;
-  return w;
+  static World one;
+  return one;
 }
 
-void install(World& w, Scenario scenario) {
-  if (!w.actionsFileChosen) {
+void install(World& world, Scenario scenario) {
+  if (!world.actionsFileChosen) {
     const char* path = std::getenv("CLAPPER_ACTIONS");
-    useActionsFile(w, path != nullptr ? path : "");
+    useActionsFile(world, path != nullptr ? path : "");
   }
-  w.desktop = makeDesktop(std::move(scenario));
-  ++w.generation;
-  w.log.lines.clear();
-  w.log.counts = {};
-  w.log.reads.clear();
+  world.desktop = makeDesktop(std::move(scenario));
+  ++world.generation;
+  world.log.lines.clear();
+  world.log.counts = {};
+  world.log.reads.clear();
 }
 
-void useActionsFile(World& w, const std::string& path) {
+void useActionsFile(World& world, const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file;
   if (!path.empty()) file = openActionsFile(path);
   writeStats();
-  w.log.file = std::move(file);
-  w.actionsFileChosen = true;
+  world.log.file = std::move(file);
+  world.actionsFileChosen = true;
   // The last file in use gets its stats line at exit.
   static const int atExit = std::atexit(writeStats);
   (void)atExit;
@@ -98,21 +98,28 @@ std::string readFile(const std::string& path) {
 }
 
 // First use: the scenario of CLAPPER_SCENARIO, or the built-in desktop.
-Desktop& loadedDesktop(World& w) {
-  if (!w.desktop) {
+Desktop& loadedDesktop(World& world) {
+  if (!world.desktop) {
     const char* path = std::getenv("CLAPPER_SCENARIO");
     // Running out of memory is not caught here: the program answers it, as anywhere.
     try {
       if (path != nullptr && *path != '\0') {
-        install(w, parseScenario(readFile(path), path));
+        install(world, parseScenario(readFile(path), path));
       } else {
-        install(w, parseScenario(defaultScenario(), "scenarios/default.json"));
+        install(world, parseScenario(defaultScenario(), "scenarios/default.json"));
       }
     } catch (const LoadError& e) {
       throw Unusable{e.what()};
     }
   }
-  return *w.desktop;
+  return *world.desktop;
+}
+
+Entered enter() {
+  World& world = sim::world();
+  Desktop& d = loadedDesktop(world);
+  catchUp(d);
+  return {world, d};
 }
 
 }  // namespace platform::sim

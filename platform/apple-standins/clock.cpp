@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/mac/standins/jitter.h"
+#include "platform/apple-standins/jitter.h"
 #include "platform/platform.h"
 #include "platform/sim/calls.h"
 

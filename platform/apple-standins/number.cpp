@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/mac/standins/objects.h"
+#include "platform/apple-standins/objects.h"
 
 namespace standins {
 namespace {

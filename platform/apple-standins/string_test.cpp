@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mac/standins/runtime.h"
+#include "platform/apple-standins/runtime.h"
 
 namespace {
 

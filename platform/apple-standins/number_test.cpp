@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/mac/standins/runtime.h"
+#include "platform/apple-standins/runtime.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The object model: retain counts, tombstones, type ids, equality and hashes.
-#include "platform/mac/standins/runtime.h"
+#include "platform/apple-standins/runtime.h"
 
 #include <gtest/gtest.h>
 

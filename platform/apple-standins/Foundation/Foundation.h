@@ -17,12 +17,14 @@ typedef long NSInteger;
 typedef unsigned long NSUInteger;
 typedef double CGFloat;
 
-// NSObject: alloc, class, init, and performSelector:withObject:afterDelay: (NSRunLoop).
+// NSObject: alloc, class, init, isKindOfClass:, and
+// performSelector:withObject:afterDelay: (NSRunLoop).
 __attribute__((objc_root_class))
 @interface NSObject
 + (instancetype)alloc;
 + (Class)class;
 - (instancetype)init;
+- (BOOL)isKindOfClass:(Class)aClass;
 - (void)performSelector:(SEL)aSelector withObject:(id)anArgument afterDelay:(double)delay;
 @end
 
@@ -68,6 +70,16 @@ typedef struct {
 @interface NSProcessInfo : NSObject
 @property(class, readonly, strong) NSProcessInfo* processInfo;
 @property(readonly) NSOperatingSystemVersion operatingSystemVersion;
+@end
+
+// NSURL, as a bundle's location.
+@interface NSURL : NSObject
+@end
+
+// NSBundle: bundleWithURL:, objectForInfoDictionaryKey:.
+@interface NSBundle : NSObject
++ (instancetype)bundleWithURL:(NSURL*)url;
+- (id)objectForInfoDictionaryKey:(NSString*)key;
 @end
 
 // CFBridgingRetain.

@@ -1,11 +1,12 @@
 // The object model of Core Foundation: retain counts, type ids and the
-// functions every type answers (developer.apple.com/documentation/corefoundation).
+// functions every type answers (developer.apple.com/documentation/corefoundation);
+// what objects.h shares inside this folder and runtime.h offers outside it.
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <vector>
 
-#include "platform/mac/standins/objects.h"
+#include "platform/apple-standins/objects.h"
 
 namespace standins {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/mac/standins/runtime.h"
+#include "platform/apple-standins/runtime.h"
 
 namespace standins {
 

@@ -32,17 +32,20 @@ enum : NSUInteger {
   NSApplicationActivateIgnoringOtherApps __attribute__((deprecated("no effect from macOS 14 on"))) = 1 << 1,
 };
 
-// NSRunningApplication: bundleIdentifier, processIdentifier, activateWithOptions:.
+// NSRunningApplication: bundleIdentifier, bundleURL, processIdentifier,
+// activateWithOptions:.
 @interface NSRunningApplication : NSObject
 @property(readonly, copy) NSString* bundleIdentifier;
+@property(readonly, copy) NSURL* bundleURL;
 @property(readonly) pid_t processIdentifier;
 - (BOOL)activateWithOptions:(NSApplicationActivationOptions)options;
 @end
 
-// NSWorkspace: sharedWorkspace, runningApplications.
+// NSWorkspace: sharedWorkspace, runningApplications, frontmostApplication.
 @interface NSWorkspace : NSObject
 @property(class, readonly, strong) NSWorkspace* sharedWorkspace;
 @property(readonly, copy) NSArray<NSRunningApplication*>* runningApplications;
+@property(readonly, strong) NSRunningApplication* frontmostApplication;
 @end
 
 // NSEventType, NSEventModifierFlags; NSEvent: type, keyCode, modifierFlags.
@@ -123,7 +126,7 @@ enum NSWindowButton : NSUInteger { NSWindowCloseButton, NSWindowMiniaturizeButto
 
 // NSWindow: initWithContentRect:styleMask:backing:defer:, title,
 // releasedWhenClosed, contentView, center, makeKeyAndOrderFront:, orderOut:,
-// standardWindowButton:, accessibilitySubrole; keyDown: (NSResponder).
+// close, standardWindowButton:, accessibilitySubrole; keyDown: (NSResponder).
 @interface NSWindow : NSObject
 - (instancetype)initWithContentRect:(NSRect)contentRect
                           styleMask:(NSWindowStyleMask)style
@@ -135,6 +138,7 @@ enum NSWindowButton : NSUInteger { NSWindowCloseButton, NSWindowMiniaturizeButto
 - (void)center;
 - (void)makeKeyAndOrderFront:(id)sender;
 - (void)orderOut:(id)sender;
+- (void)close;
 - (NSButton*)standardWindowButton:(NSWindowButton)b;
 - (NSAccessibilitySubrole)accessibilitySubrole;
 - (void)keyDown:(NSEvent*)event;
@@ -145,10 +149,13 @@ enum NSWindowButton : NSUInteger { NSWindowCloseButton, NSWindowMiniaturizeButto
 - (BOOL)validateMenuItem:(NSMenuItem*)menuItem;
 @end
 
-// NSApplicationDelegate: applicationDidFinishLaunching:.
+// NSApplicationDelegate: applicationDidFinishLaunching:,
+// applicationDidBecomeActive:, applicationDidResignActive:.
 @protocol NSApplicationDelegate
 @optional
 - (void)applicationDidFinishLaunching:(NSNotification*)notification;
+- (void)applicationDidBecomeActive:(NSNotification*)notification;
+- (void)applicationDidResignActive:(NSNotification*)notification;
 @end
 
 // NSApplicationActivationPolicy.
@@ -162,7 +169,8 @@ static const NSModalResponse NSModalResponseContinue = -1002;
 // NSApplication: sharedApplication, delegate, mainMenu, setActivationPolicy:,
 // run, sendEvent:, terminate:, runModalForWindow:, stopModal,
 // beginModalSessionForWindow:, runModalSession:, endModalSession:, hide:,
-// active; NSApp.
+// active, activate (macOS 14), activateIgnoringOtherApps: (deprecated from
+// macOS 14 on), deactivate; NSApp.
 @interface NSApplication : NSObject
 @property(class, readonly, strong) __kindof NSApplication* sharedApplication;
 @property(weak) id<NSApplicationDelegate> delegate;
@@ -178,5 +186,8 @@ static const NSModalResponse NSModalResponseContinue = -1002;
 - (void)endModalSession:(NSModalSession)session;
 - (void)hide:(id)sender;
 @property(readonly, getter=isActive) BOOL active;
+- (void)activate __attribute__((availability(macos, introduced = 14.0)));
+- (void)activateIgnoringOtherApps:(BOOL)flag __attribute__((deprecated("use activate from macOS 14 on")));
+- (void)deactivate;
 @end
 extern "C" __kindof NSApplication* NSApp;

@@ -1,6 +1,6 @@
 // CFNull (developer.apple.com/documentation/corefoundation/cfnull): the one
 // object that stands for nothing inside a collection, which cannot hold NULL.
-#include "platform/mac/standins/objects.h"
+#include "platform/apple-standins/objects.h"
 
 namespace standins {
 namespace {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/mac/standins/objects.h"
+#include "platform/apple-standins/objects.h"
 
 namespace standins {
 namespace {

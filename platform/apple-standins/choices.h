@@ -11,7 +11,8 @@ namespace standins {
 // unit that is half of no pair within the range, as it stops at any
 // character the encoding cannot carry, and reports what it converted
 // before it. Given a loss byte, that byte stands for the unit. (The row
-// records the bytes that arrive through Accessibility, whatever they are.)
+// records the UTF-16 units that arrive through Accessibility, whatever they
+// are, and the bytes the boundary makes of them.)
 
 // clock: mach_timebase_info is 3000/3 here, a tick a microsecond, which is
 // neither Intel's 1/1 nor Apple silicon's 125/3 (the row prints the Mac's);
@@ -52,6 +53,8 @@ namespace standins {
 //
 // windows-none: an application without windows answers AXWindows with an
 // empty array; every read on a closed window fails with -25202.
+// windows-ordered-out: a scenario's window closes; there is no window off
+// the screen and alive, which the row says whether a Mac lists.
 //
 // bundle-id-direct: a running application's bundle identifier is the one
 // the workspace lists it with (the scenario's `bundle`), or none.
@@ -61,7 +64,8 @@ namespace standins {
 //
 // keys-background: keyboard events posted to a pid reach that application
 // and act (the scenario's key rules fire), whether it is frontmost or not
-// and whichever of its windows is key.
+// and whichever of its windows is key; CGPreflightPostEventAccess answers
+// true (the row, and trust-ad-hoc, print what a Mac answers).
 //
 // tcc-responsible: the trust check answers with the scenario's `trusted`,
 // which stands for the responsible process (Premiere, or Terminal).

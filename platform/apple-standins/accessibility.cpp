@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/mac/standins/jitter.h"
-#include "platform/mac/standins/objects.h"
-#include "platform/mac/standins/runtime.h"
+#include "platform/apple-standins/jitter.h"
+#include "platform/apple-standins/objects.h"
+#include "platform/apple-standins/runtime.h"
 #include "platform/sim/calls.h"
 
 namespace standins {

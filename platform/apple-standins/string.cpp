@@ -5,8 +5,8 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/mac/standins/choices.h"
-#include "platform/mac/standins/objects.h"
+#include "platform/apple-standins/choices.h"
+#include "platform/apple-standins/objects.h"
 
 namespace standins {
 namespace {

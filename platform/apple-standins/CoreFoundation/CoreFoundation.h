@@ -50,7 +50,8 @@ typedef UInt32 CFStringEncoding;
 enum CFStringBuiltInEncodings : CFStringEncoding { kCFStringEncodingUTF8 = 0x08000100 };
 
 // CFStringGetTypeID, CFStringGetLength, CFStringGetBytes, CFStringCreateWithBytes,
-// CFStringCreateWithCharacters.
+// CFStringCreateWithCharacters, CFStringGetCharacters (declared only: e2e/probe
+// reads raw UTF-16 with it).
 CFTypeID CFStringGetTypeID(void);
 CFIndex CFStringGetLength(CFStringRef theString);
 CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding encoding, UInt8 lossByte,
@@ -58,6 +59,7 @@ CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStringEncoding 
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean isExternalRepresentation);
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars, CFIndex numChars);
+void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer);
 
 // CFBooleanGetTypeID, CFBooleanGetValue, kCFBooleanTrue, kCFBooleanFalse.
 CFTypeID CFBooleanGetTypeID(void);

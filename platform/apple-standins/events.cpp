@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/mac/standins/runtime.h"
+#include "platform/apple-standins/runtime.h"
 #include "platform/sim/calls.h"
 
 namespace standins {
@@ -59,6 +59,10 @@ CGEventRef CGEventCreateKeyboardEvent(CGEventSourceRef, CGKeyCode virtualKey, bo
 void CGEventSetFlags(CGEventRef event, CGEventFlags flags) {
   if (KeyEvent* e = eventOf(event)) e->flags = flags;
 }
+
+// developer.apple.com/documentation/coregraphics/cgpreflightposteventaccess():
+// the simulated desktop takes every event, as platform/sim answers.
+bool CGPreflightPostEventAccess(void) { return true; }
 
 // developer.apple.com/documentation/coregraphics/cgevent/postToPid(_:) (CGEventPostToPid)
 void CGEventPostToPid(pid_t pid, CGEventRef event) {

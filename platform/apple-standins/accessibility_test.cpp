@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/mac/standins/runtime.h"
+#include "platform/apple-standins/runtime.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 
