@@ -71,11 +71,16 @@ inline std::string headerDifference(const nlohmann::json& file, const ChildResul
     }
   }
   const std::string about = file.value("about", "");
-  const std::string want = " on simulated desktop, Premiere " + premiere + ", recorded 1970-01-01T00:00:00Z" +
-                           (redacted ? ", texts redacted" : "");
+  // What the run found of its host stands between Premiere and the time.
+  const std::string host = " on simulated desktop, Premiere " + premiere;
+  const std::string trust = file.value("trusted", true) ? ", trusted, " : ", not trusted, ";
+  const std::string end = std::string(", recorded 1970-01-01T00:00:00Z") + (redacted ? ", texts redacted" : "");
   const std::size_t version = about.find(' ', sizeof "trace of clapper");
-  if (about.starts_with("trace of clapper ") && version != std::string::npos && about.substr(version) == want) return "";
-  return "about: " + about + "\n  instead of: trace of clapper VERSION" + want + "\n";
+  if (about.starts_with("trace of clapper ") && version != std::string::npos &&
+      about.compare(version, host.size(), host) == 0 && about.find(trust, version) != std::string::npos &&
+      about.ends_with(end))
+    return "";
+  return "about: " + about + "\n  instead of: trace of clapper VERSION" + host + " ..." + trust + "..." + end + "\n";
 }
 
 // Runs the scenario with args and a redacted trace (CLAPPER_TRACE_REDACT
