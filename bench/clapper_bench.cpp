@@ -2,6 +2,9 @@
 // call is answered at once: what is left is clapper's work per read.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +14,7 @@
 #include "clapper/run.h"
 #include "platform/sim/sim.h"
 #include "testing/read_file.h"
-#include "trace/recording.h"
+#include "trace/trace.h"
 #include "trace/scenario.h"
 
 namespace {
@@ -82,11 +85,12 @@ void RecordAndWrite(benchmark::State& bench, const char* path, std::vector<std::
     bench.PauseTiming();
     platform::sim::load(scenario, path);
     bench.ResumeTiming();
-    trace::startRecording();
+    trace::Session session;
+    session.args = args;
+    trace::begin(session);
     const std::string report = run(args);
-    trace::stopRecording();
-    bytes = trace::scenarioText(trace::recording(), trace::Trace{args, report, false, "benchmark"}).size();
-    trace::clearRecording();
+    platform::record::listen(nullptr);
+    bytes = trace::scenarioText(session.tape, trace::Trace{args, report, false, "benchmark"}).size();
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
   peakResidentSize(bench);
@@ -97,21 +101,50 @@ BENCHMARK_CAPTURE(RecordAndWrite, NeverSettling, SCENARIO_DIR "/fail-timeout-lon
                   std::vector<std::string>{"Seq", "--select-all"})
     ->Unit(benchmark::kMillisecond);
 
+// Whole runs as a panel that leaves the trace on has them: recorded, and
+// the trace written into a folder, as a new file that is synced and renamed
+// into place, the folder's oldest traces beyond 20 removed.
+void AlwaysOn(benchmark::State& bench, const char* path, std::vector<std::string> args) {
+  const std::string scenario = test::readFile(path).value();
+  std::string folder = (std::filesystem::temp_directory_path() / "clapper-bench-XXXXXX").string();
+  if (mkdtemp(folder.data()) == nullptr) bench.SkipWithError("no folder for the traces");
+  for (auto _ : bench) {
+    bench.PauseTiming();
+    platform::sim::load(scenario, path);
+    // One trace a process and second: the folder starts empty each time.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry.path());
+    bench.ResumeTiming();
+    trace::Session session;
+    session.path = folder;
+    session.args = args;
+    trace::begin(session);
+    const std::string report = run(args);
+    trace::end(session, report);
+  }
+  std::filesystem::remove_all(folder);
+  peakResidentSize(bench);
+}
+BENCHMARK_CAPTURE(AlwaysOn, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(AlwaysOn, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",
+                  std::vector<std::string>{"Seq", "--select-all"})
+    ->Unit(benchmark::kMillisecond);
+
 // The file alone, of a run recorded once, plain or redacted: the time per
 // byte of it is the writer's.
 void WriteTraceText(benchmark::State& bench, const std::string& scenario, const char* path,
                     std::vector<std::string> args, bool redact) {
   platform::sim::load(scenario, path);
-  trace::startRecording();
+  trace::Session session;
+  trace::begin(session);
   const std::string report = run(args);
-  trace::stopRecording();
+  platform::record::listen(nullptr);
   std::size_t bytes = 0;
   for (auto _ : bench) {
-    const std::string text = trace::scenarioText(trace::recording(), trace::Trace{args, report, redact, "benchmark"});
+    const std::string text = trace::scenarioText(session.tape, trace::Trace{args, report, redact, "benchmark"});
     bytes = text.size();
     benchmark::DoNotOptimize(text.data());
   }
-  trace::clearRecording();
   bench.counters["bytes"] = static_cast<double>(bytes);
   bench.SetBytesProcessed(static_cast<std::int64_t>(bytes) * bench.iterations());
   peakResidentSize(bench);

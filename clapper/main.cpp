@@ -1,5 +1,7 @@
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -45,10 +47,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   try {
-    trace::begin(args);
+    const std::unique_ptr<trace::Session> tracing = trace::session(std::getenv("CLAPPER_TRACE"), args);
+    if (tracing) trace::begin(*tracing);
     const std::string report = clapper::run(args);
+    if (tracing) trace::end(*tracing, report);
     clapper::print(report);
-    trace::end(report);
   } catch (const platform::Unusable& unusable) {
     // Only the simulated desktop refuses: a file that cannot be used.
     std::cerr << unusable.why << '\n';

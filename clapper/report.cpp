@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <nlohmann/json.hpp>
 
 #include "clapper/state.h"
+#include "process/write_all.h"
 
 namespace clapper {
 
@@ -31,17 +31,7 @@ std::string report(bool ok, const std::string& error, const std::string& message
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-static void put(const std::string& bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
+static void put(const std::string& bytes) { process::writeAll(STDOUT_FILENO, bytes.data(), bytes.size()); }
 
 void finish(bool ok, const std::string& error, const std::string& message) {
   throw Finished{report(ok, error, message)};

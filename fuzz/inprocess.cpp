@@ -24,7 +24,36 @@ const std::map<std::string, std::set<std::string>> failures = {
     {"failed", {}},
 };
 
+std::vector<std::string> expectedArgs(const std::string& scenario) {
+  std::vector<std::string> args;
+  const nlohmann::json parsed = nlohmann::json::parse(scenario, nullptr, false);
+  if (!parsed.is_object() || !parsed.contains("expect") || !parsed["expect"].is_object()) return args;
+  const nlohmann::json list = parsed["expect"].value("args", nlohmann::json());
+  if (!list.is_array()) return args;
+  for (const nlohmann::json& arg : list) {
+    // A command line cannot carry a NUL: the argument ends there.
+    if (arg.is_string()) args.push_back(arg.get<std::string>().c_str());
+  }
+  return args;
+}
+
 }  // namespace
+
+FuzzInput fuzzInput(const std::string& input) {
+  const size_t nul = input.find('\0');
+  FuzzInput in{input.substr(0, nul), {}};
+  if (nul == std::string::npos) {
+    in.args = expectedArgs(in.scenario);
+    return in;
+  }
+  for (size_t at = nul + 1;;) {
+    const size_t end = input.find('\0', at);
+    in.args.push_back(input.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return in;
+}
 
 InProcess runInProcess(const std::string& scenario, const std::vector<std::string>& args,
                        const std::string& actionsFile) {

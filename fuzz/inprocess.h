@@ -13,6 +13,16 @@ struct InProcess {
   std::vector<std::string> actions;  // the action lines, without the stats line
 };
 
+// A fuzz input: a scenario, optionally followed by a NUL byte and the
+// arguments, separated by NUL bytes (a loadable scenario holds no NUL).
+// Without them the arguments are the scenario's own "expect"/"args", so the
+// files of scenarios/ are seeds as they stand.
+struct FuzzInput {
+  std::string scenario;
+  std::vector<std::string> args;
+};
+FuzzInput fuzzInput(const std::string& input);
+
 // Loads the scenario onto the simulated desktop (clock at 0) and runs
 // clapper with args. actionsFile ("": none) receives the action lines and,
 // once the run is over, the stats line, as the program's CLAPPER_ACTIONS does.

@@ -17,7 +17,7 @@ auto recorded(record::Kind kind, Do call, Fill fill) {
   auto result = call();
   c.end = backend::now();
   fill(c, result);
-  record::listener()(c);
+  record::listener()->heard(c);
   return result;
 }
 

@@ -5,14 +5,14 @@ namespace platform::record {
 namespace {
 
 // Process-wide by nature, as the boundary is.
-Listener current = nullptr;
+Listener* current = nullptr;
 std::string label;
 
 }  // namespace
 
-void listen(Listener l) { current = l; }
+void listen(Listener* l) { current = l; }
 
-Listener listener() { return current; }
+Listener* listener() { return current; }
 
 void named(const std::string& name) {
   if (current != nullptr) label = name;

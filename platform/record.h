@@ -42,11 +42,18 @@ struct Call {
   bool result = false;         // trust's answer
 };
 
-using Listener = void (*)(const Call& call);
+// What hears the calls: a trace's session.
+struct Listener {
+  virtual void heard(const Call& call) = 0;
 
-// The one listener of the process, or none (nullptr).
-void listen(Listener listener);
-Listener listener();
+ protected:
+  ~Listener() = default;
+};
+
+// The one listener of the process, or none (nullptr); the caller keeps it
+// alive while it listens.
+void listen(Listener* listener);
+Listener* listener();
 
 // A backend whose desktop names its elements in records of its own (the
 // simulated desktop's action lines) tells here the name of the element

@@ -2,9 +2,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "process/write_all.h"
 
 namespace process {
 
@@ -19,12 +20,7 @@ void* reserve = nullptr;
 }  // namespace
 
 void endOutOfMemory(const char* line, int status) {
-  for (std::size_t at = 0, size = std::strlen(line); at < size;) {
-    const ssize_t n = ::write(STDERR_FILENO, line + at, size - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    at += static_cast<std::size_t>(n);
-  }
+  writeAll(STDERR_FILENO, line, std::strlen(line));
   ::_exit(status);
 }
 

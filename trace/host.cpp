@@ -6,7 +6,7 @@ namespace trace {
 
 Start atStart() { return Start{platform::frontmostBundle(), platform::mayPostEvents()}; }
 
-std::string hostText(const Recording& r, const Start& start) {
+std::string hostText(const Tape& r, const Start& start) {
   const App* premiere = nullptr;
   for (const App& a : r.apps) {
     if (a.root >= 0 && a.bundle) premiere = &a;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "trace/recording.h"
+#include "trace/tape.h"
 
 namespace trace {
 
@@ -22,6 +22,6 @@ Start atStart();
 
 // ", Premiere BUNDLE VERSION, trusted, may post events, FRONT in front at
 // the start", each part in words also where it is not known.
-std::string hostText(const Recording& r, const Start& start);
+std::string hostText(const Tape& r, const Start& start);
 
 }  // namespace trace

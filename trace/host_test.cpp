@@ -14,9 +14,9 @@ const char* desktop = R"({"apps": [{"bundle": "com.apple.finder", "pid": 1}, {"b
 
 // The recording of a run that asked about both applications and made
 // Premiere's application element (root) when found says so.
-trace::Recording asked(bool found, bool trusted) {
+trace::Tape asked(bool found, bool trusted) {
   platform::sim::load(desktop);
-  trace::Recording r;
+  trace::Tape r;
   r.trusted = trusted;
   for (const platform::Application& a : platform::runningApplications()) {
     const auto bundle = platform::bundleIdentifier(a);

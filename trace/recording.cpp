@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/decimal.h"
-#include "platform/record.h"
 #include "trace/timing.h"
 
 namespace trace {
@@ -14,26 +13,23 @@ namespace {
 using platform::record::Call;
 using platform::record::Kind;
 
-// Process-wide, as the boundary it listens to.
-Recording current;
-void (*checkAfter)() = nullptr;
+// The node of an element met before, or -1.
+int known(const Tape& r, const platform::Element& e) {
+  return ax::find(r.identities, e, [&](int i) -> const platform::Element& { return r.nodes[static_cast<size_t>(i)].element; });
+}
 
-int nodeOf(Recording& r, const platform::Element& e, int app) {
+int nodeOf(Tape& r, const platform::Element& e, int app) {
   if (!e) return -1;
-  const std::size_t h = platform::hash(e);
-  const auto [from, to] = r.byHash.equal_range(h);
-  for (auto it = from; it != to; ++it) {
-    if (platform::same(r.nodes[static_cast<size_t>(it->second)].element, e)) return it->second;
-  }
+  if (const int found = known(r, e); found >= 0) return found;
   const int index = static_cast<int>(r.nodes.size());
   Node& n = r.nodes.emplace_back();
   n.element = e;
   n.app = app;
-  r.byHash.emplace(h, index);
+  ax::add(r.identities, e, index);
   return index;
 }
 
-int appOf(Recording& r, const platform::Application& a) {
+int appOf(Tape& r, const platform::Application& a) {
   for (size_t i = 0; i < r.apps.size(); ++i) {
     if (r.apps[i].application.ref == a.ref) return static_cast<int>(i);
   }
@@ -41,7 +37,7 @@ int appOf(Recording& r, const platform::Application& a) {
   return static_cast<int>(r.apps.size() - 1);
 }
 
-int appOfPid(Recording& r, std::int32_t pid) {
+int appOfPid(Tape& r, std::int32_t pid) {
   for (size_t i = 0; i < r.apps.size(); ++i) {
     if (r.apps[i].pid == pid) return static_cast<int>(i);
   }
@@ -49,7 +45,7 @@ int appOfPid(Recording& r, std::int32_t pid) {
   return static_cast<int>(r.apps.size() - 1);
 }
 
-Json valueOf(Recording& r, const platform::Value& v, int app) {
+Json valueOf(Tape& r, const platform::Value& v, int app) {
   return std::visit(
       [&](const auto& x) -> Json {
         using T = std::decay_t<decltype(x)>;
@@ -74,31 +70,60 @@ Json valueOf(Recording& r, const platform::Value& v, int app) {
       v.data);
 }
 
-// Equal as the scenario tells values apart: 1, 1.0 and true differ.
-bool same(const Json& a, const Json& b) {
-  if (a.type() != b.type()) return false;
-  if (a.is_array()) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      if (!same(a[i], b[i])) return false;
-    }
-    return true;
-  }
-  if (a.is_object()) {
-    if (a.size() != b.size()) return false;
-    for (auto it = a.begin(); it != a.end(); ++it) {
-      const auto other = b.find(it.key());
-      if (other == b.end() || !same(*it, *other)) return false;
-    }
-    return true;
-  }
-  return a == b;
+// Whether v is what the scenario writes as was, without writing it: 1, 1.0
+// and true differ; an element met for the first time is none that was met.
+bool same(const Tape& r, const Json& was, const platform::Value& v) {
+  return std::visit(
+      [&](const auto& x) -> bool {
+        using T = std::decay_t<decltype(x)>;
+        const auto only = [&](const char* key) -> const Json* {
+          if (!was.is_object() || was.size() != 1) return nullptr;
+          const auto it = was.find(key);
+          return it == was.end() ? nullptr : &*it;
+        };
+        if constexpr (std::is_same_v<T, std::monostate>) {
+          const Json* none = only("none");
+          return none != nullptr && none->is_boolean() && none->get<bool>();
+        } else if constexpr (std::is_same_v<T, platform::Element>) {
+          const Json* ref = only("ref");
+          return ref != nullptr && ref->is_number_integer() && x && ref->get<int>() == known(r, x);
+        } else if constexpr (std::is_same_v<T, platform::Values>) {
+          if (!was.is_array() || was.size() != x.size()) return false;
+          for (size_t i = 0; i < x.size(); ++i) {
+            if (!same(r, was[i], x[i])) return false;
+          }
+          return true;
+        } else if constexpr (std::is_same_v<T, platform::Opaque>) {
+          const Json* opaque = only("opaque");
+          return opaque != nullptr && opaque->is_string() && opaque->get_ref<const std::string&>() == x.description;
+        } else if constexpr (std::is_same_v<T, double>) {
+          if (!std::isfinite(x)) {
+            const Json* opaque = only("opaque");
+            return opaque != nullptr && *opaque == (std::isnan(x) ? "nan" : x > 0 ? "inf" : "-inf");
+          }
+          return was.is_number_float() && was.get<double>() == x;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return was.is_string() && was.get_ref<const std::string&>() == x;
+        } else if constexpr (std::is_same_v<T, bool>) {
+          return was.is_boolean() && was.get<bool>() == x;
+        } else {
+          return was.is_number_integer() && was.get<std::int64_t>() == x;
+        }
+      },
+      v.data);
+}
+
+bool sameAnswer(const Tape& r, const Json& was, const platform::Read& read) {
+  if (read.error == platform::error::success) return same(r, was, read.value);
+  const auto error = was.find("error");
+  return was.is_object() && was.size() == 1 && error != was.end() && error->is_number_integer() &&
+         error->get<int>() == read.error;
 }
 
 // A change seen at the read answered at span: at a moment after the read
 // before it, or, when no time passed in between, with the press or key
 // that came between.
-void change(Recording& r, Change c, std::int64_t lastEnd, std::uint64_t lastCall, Span span) {
+void change(Tape& r, Change c, std::int64_t lastEnd, std::uint64_t lastCall, Span span) {
   if (span.end > lastEnd) {
     c.at = std::max(lastEnd + 1, span.start);
   } else if (r.lastEvent >= 0 && r.lastEventCall > lastCall) {
@@ -111,31 +136,41 @@ void change(Recording& r, Change c, std::int64_t lastEnd, std::uint64_t lastCall
   r.changes.push_back(std::move(c));
 }
 
-void read(Recording& r, const Call& c) {
+void read(Tape& r, const Call& c) {
   const int node = nodeOf(r, *c.element, -1);
   const Span span = play(r, c, node, false);
   if (node < 0 || !c.name->starts_with("AX")) return;
   const int app = r.nodes[static_cast<size_t>(node)].app;
-  Json answer = c.read->error != platform::error::success ? Json{{"error", c.read->error}} : valueOf(r, c.read->value, app);
-  Node& n = r.nodes[static_cast<size_t>(node)];
-  const auto slot = std::find_if(n.slots.begin(), n.slots.end(), [&](const Slot& s) { return s.attribute == *c.name; });
-  if (slot == n.slots.end()) {
-    n.slots.push_back(Slot{*c.name, answer, answer, span.end, r.calls});
+  const auto answer = [&] {
+    return c.read->error != platform::error::success ? Json{{"error", c.read->error}} : valueOf(r, c.read->value, app);
+  };
+  const std::vector<Slot>& slots = r.nodes[static_cast<size_t>(node)].slots;
+  const auto at = static_cast<size_t>(
+      std::find_if(slots.begin(), slots.end(), [&](const Slot& s) { return s.attribute == *c.name; }) - slots.begin());
+  if (at == slots.size()) {
+    // Before the node is taken: new elements in it move the nodes.
+    Json first = answer();
+    r.nodes[static_cast<size_t>(node)].slots.push_back(Slot{*c.name, std::move(first), nullptr, span.end, r.calls});
     return;
   }
-  if (!same(slot->last, answer)) {
+  const Slot& was = r.nodes[static_cast<size_t>(node)].slots[at];
+  const bool unchanged = sameAnswer(r, was.last.is_null() ? was.initial : was.last, *c.read);
+  Slot* slot = &r.nodes[static_cast<size_t>(node)].slots[at];
+  if (!unchanged) {
+    Json now = answer();
+    slot = &r.nodes[static_cast<size_t>(node)].slots[at];
     Change seen;
     seen.node = node;
     seen.attribute = *c.name;
-    seen.value = answer;
+    seen.value = now;
     change(r, std::move(seen), slot->lastEnd, slot->lastCall, span);
-    slot->last = std::move(answer);
+    slot->last = std::move(now);
   }
   slot->lastEnd = span.end;
   slot->lastCall = r.calls;
 }
 
-void perform(Recording& r, const Call& c) {
+void perform(Tape& r, const Call& c) {
   const int node = nodeOf(r, *c.element, -1);
   const bool press = *c.name == "AXPress";
   const std::int64_t before = r.lastEnd;
@@ -169,7 +204,7 @@ void perform(Recording& r, const Call& c) {
   if (r.played.call == r.calls) r.played.event = r.lastEvent;
 }
 
-void key(Recording& r, const Call& c) {
+void key(Tape& r, const Call& c) {
   r.lines.push_back(Line{"key " + std::to_string(c.pid) + " " + std::to_string(c.key) + (c.yes ? " down" : " up") +
                          (c.flags == platform::shiftFlag ? " shift" : "")});
   if (!c.yes) return;
@@ -186,7 +221,7 @@ void key(Recording& r, const Call& c) {
   if (r.played.call != 0) r.played.keys.push_back(r.lastEvent);
 }
 
-void timeout(Recording& r, const Call& c) {
+void timeout(Tape& r, const Call& c) {
   // Answered locally: the latency, which this call shows as no other does.
   // On a real clock at least a microsecond: a hang then ends before the
   // call that waited on it, and one for the next call starts after it.
@@ -206,8 +241,9 @@ void timeout(Recording& r, const Call& c) {
                            platform::shortestDecimal(c.seconds)});
 }
 
-void onCall(const Call& c) {
-  Recording& r = current;
+}  // namespace
+
+void record(Tape& r, const Call& c) {
   ++r.calls;
   // The simulated desktop answers these in no time; a real system does not.
   const bool local = c.kind == Kind::trust || c.kind == Kind::apps || c.kind == Kind::bundle ||
@@ -273,24 +309,12 @@ void onCall(const Call& c) {
       }
       break;
   }
-  if (checkAfter != nullptr) checkAfter();
 }
 
-}  // namespace
-
-void startRecording() {
-  current = Recording{};
-  current.started = true;
-  current.origin = platform::now();
-  platform::record::listen(onCall);
+Tape tapeFrom(std::int64_t origin) {
+  Tape t;
+  t.origin = origin;
+  return t;
 }
-
-void stopRecording() { platform::record::listen(nullptr); }
-
-Recording& recording() { return current; }
-
-void clearRecording() { current = Recording{}; }
-
-void afterEachCall(void (*check)()) { checkAfter = check; }
 
 }  // namespace trace

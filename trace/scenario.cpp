@@ -67,7 +67,7 @@ void any(std::string& o, const J& v) {
 }
 
 struct Writer {
-  const Recording& r;
+  const Tape& r;
   const Trace& t;
   std::vector<std::string> ids;
   std::vector<char> defined;
@@ -402,7 +402,7 @@ void args(Writer& w, std::string& o) {
 
 }  // namespace
 
-std::string scenarioText(const Recording& recording, const Trace& trace) {
+std::string scenarioText(const Tape& recording, const Trace& trace) {
   Writer w{recording, trace, {}, {}, {}, {}, {}, {}, false, {}};
   assignIds(w);
   std::string& text = w.text;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "trace/recording.h"
+#include "trace/tape.h"
 
 namespace trace {
 
@@ -16,6 +16,6 @@ struct Trace {
   std::string about;
 };
 
-std::string scenarioText(const Recording& recording, const Trace& trace);
+std::string scenarioText(const Tape& recording, const Trace& trace);
 
 }  // namespace trace

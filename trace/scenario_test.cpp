@@ -10,8 +10,8 @@ namespace {
 
 using trace::Json;
 
-trace::Recording small() {
-  trace::Recording r;
+trace::Tape small() {
+  trace::Tape r;
   r.apps.resize(3);
   r.apps[0].bundle = "com.apple.finder";
   r.apps[0].bundleRead = true;
@@ -156,7 +156,7 @@ const char* const redacted = R"({
 )";
 
 TEST(ScenarioText, TheWholeFileOfASmallRecording) {
-  const trace::Recording r = small();
+  const trace::Tape r = small();
   for (const bool redact : {false, true}) {
     const trace::Trace t{{"Wedding Edit", "--select-all"}, R"({"ok":true,"error":""})", redact, "a small trace"};
     EXPECT_EQ(trace::scenarioText(r, t), redact ? redacted : plain) << (redact ? "redacted" : "plain");

@@ -141,6 +141,9 @@ inline std::string replayDifference(const std::string& scenario, const std::vect
   const nlohmann::json file = nlohmann::json::parse(*written, nullptr, false);
   if (file.is_discarded() || !file.contains("expect")) return d + "the trace is no JSON with expect\n";
   const std::vector<std::string> actions(plain.actions.begin(), plain.actions.end() - (plain.actions.empty() ? 0 : 1));
+  // A run on the simulated desktop replays exactly, and its header says so.
+  if (const std::string about = file.value("about", ""); about.find(" replayed approximately") != std::string::npos)
+    d += "about: " + about + "\n";
   if (file["expect"].value("args", std::vector<std::string>{}) != args) d += "expect: other arguments\n";
   if (file["expect"]["actions"] != nlohmann::json(actions)) d += "expect: other actions\n" + file["expect"]["actions"].dump() + "\n";
   if (file["expect"]["report"] != nlohmann::json::parse(plain.out, nullptr, false)) d += "expect: another report\n";

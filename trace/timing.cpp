@@ -14,7 +14,7 @@ using platform::record::Kind;
 // the last call of its app ended its wait would extend that wait (the
 // latency 0): it comes with the press or key after that call instead,
 // lasting as long from there.
-int addHang(Recording& r, std::int64_t start, std::int64_t duration, int app, const Played& call) {
+int addHang(Tape& r, std::int64_t start, std::int64_t duration, int app, const Played& call) {
   Change c;
   c.hang = duration;
   c.app = app;
@@ -42,7 +42,7 @@ struct Timing {
 // A call that waits out a hang and takes the latency: played as lasting as
 // long as it did, with a hang of the rest, never one the call would time
 // out on. A stalled press lasts at least its element's messaging timeout.
-Timing timing(const Recording& r, std::int64_t start, std::int64_t want, std::int64_t timeout, bool stall) {
+Timing timing(const Tape& r, std::int64_t start, std::int64_t want, std::int64_t timeout, bool stall) {
   Timing t;
   t.hang = std::clamp(want - r.latency, std::int64_t{0}, timeout);
   t.end = platform::later(platform::later(start, t.hang), r.latency);
@@ -58,7 +58,7 @@ Timing timing(const Recording& r, std::int64_t start, std::int64_t want, std::in
 // The last call that took time lasts up to by longer, as far as its
 // messaging timeout lets it, and what came after it moves with it; how much
 // longer it lasts.
-std::int64_t lengthen(Recording& r, std::int64_t by) {
+std::int64_t lengthen(Tape& r, std::int64_t by) {
   Played& p = r.played;
   if (p.call == 0) return 0;
   const Node& n = r.nodes[static_cast<size_t>(p.node)];
@@ -95,7 +95,7 @@ std::int64_t lengthen(Recording& r, std::int64_t by) {
 // at the timeout counted from their start) starts later instead, with the
 // call before it lasting longer: the clock read after it (a wait's
 // deadline) is then the run's.
-Span play(Recording& r, const Call& c, int node, bool stall) {
+Span play(Tape& r, const Call& c, int node, bool stall) {
   // A null element is refused before the call reaches an application.
   if (node < 0) return {r.clock, r.clock};
   if (!r.latencyKnown) {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "platform/record.h"
-#include "trace/recording.h"
+#include "trace/tape.h"
 
 namespace trace {
 
@@ -19,9 +19,9 @@ struct Span {
 
 // Plays the call, made on node (-1: no element, refused at once); stall: a
 // press answered at its messaging timeout.
-Span play(Recording& r, const platform::record::Call& c, int node, bool stall);
+Span play(Tape& r, const platform::record::Call& c, int node, bool stall);
 
 // The last call that took time lasts up to by longer; how much longer it lasts.
-std::int64_t lengthen(Recording& r, std::int64_t by);
+std::int64_t lengthen(Tape& r, std::int64_t by);
 
 }  // namespace trace
