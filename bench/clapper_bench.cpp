@@ -130,19 +130,66 @@ BENCHMARK_CAPTURE(AlwaysOn, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.
                   std::vector<std::string>{"Seq", "--select-all"})
     ->Unit(benchmark::kMillisecond);
 
-// The file alone, of a run recorded once.
-void WriteTrace(benchmark::State& bench, const char* path, std::vector<std::string> args) {
-  platform::sim::load(test::readFile(path).value(), path);
+// The file alone, of a run recorded once, plain or redacted: the time per
+// byte of it is the writer's.
+void WriteTraceText(benchmark::State& bench, const std::string& scenario, const char* path,
+                    std::vector<std::string> args, bool redact) {
+  platform::sim::load(scenario, path);
   trace::Session session;
   trace::begin(session);
   const std::string report = run(args);
   platform::record::listen(nullptr);
+  std::size_t bytes = 0;
   for (auto _ : bench) {
-    benchmark::DoNotOptimize(trace::scenarioText(session.tape, trace::Trace{args, report, false, "benchmark"}));
+    const std::string text = trace::scenarioText(session.tape, trace::Trace{args, report, redact, "benchmark"});
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
   }
+  bench.counters["bytes"] = static_cast<double>(bytes);
+  bench.SetBytesProcessed(static_cast<std::int64_t>(bytes) * bench.iterations());
+  peakResidentSize(bench);
 }
-BENCHMARK_CAPTURE(WriteTrace, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"})
+
+void WriteTrace(benchmark::State& bench, const char* path, std::vector<std::string> args, bool redact) {
+  WriteTraceText(bench, test::readFile(path).value(), path, std::move(args), redact);
+}
+BENCHMARK_CAPTURE(WriteTrace, Default, DEFAULT_SCENARIO, std::vector<std::string>{"Sequence 01", "--select-all"}, false)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WriteTrace, DefaultRedacted, DEFAULT_SCENARIO,
+                  std::vector<std::string>{"Sequence 01", "--select-all"}, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WriteTrace, NeverSettling, SCENARIO_DIR "/fail-timeout-long-run.json",
+                  std::vector<std::string>{"Seq", "--select-all"}, false)
+    ->Unit(benchmark::kMicrosecond);
+
+// The default desktop with a menu of n recent projects, which every lookup
+// of the Synchronize item reads: a file of n nodes in one tree.
+void WriteTraceOfALargeMenu(benchmark::State& bench, int n) {
+  nlohmann::json scenario = nlohmann::json::parse(test::readFile(DEFAULT_SCENARIO).value());
+  for (nlohmann::json& app : scenario["apps"]) {
+    const nlohmann::json& bundle = app["bundle"];
+    if (!bundle.is_string() || !bundle.get<std::string>().starts_with(premierePrefix)) continue;
+    nlohmann::json items = nlohmann::json::array();
+    for (int i = 0; i < n; ++i) {
+      nlohmann::json item = nlohmann::json::object();
+      item["AXRole"] = "AXMenuItem";
+      item["AXTitle"] = "/Users/editor/Projects/Project " + std::to_string(i) + ".prproj";
+      item["AXEnabled"] = true;
+      items.push_back(std::move(item));
+    }
+    nlohmann::json list = nlohmann::json::object();
+    list["AXRole"] = "AXMenu";
+    list["AXChildren"] = std::move(items);
+    nlohmann::json menu = nlohmann::json::object();
+    menu["AXRole"] = "AXMenuBarItem";
+    menu["AXTitle"] = "Recent";
+    menu["AXChildren"] = nlohmann::json::array({std::move(list)});
+    auto& menus = app["ui"]["AXMenuBar"]["AXChildren"];
+    menus.insert(menus.begin(), std::move(menu));
+  }
+  WriteTraceText(bench, scenario.dump(), "large-menu", {"Sequence 01", "--select-all"}, false);
+}
+BENCHMARK_CAPTURE(WriteTraceOfALargeMenu, Items20000, 20000)->Unit(benchmark::kMillisecond);
 
 // n JSON texts made by item(0) ... item(n - 1), joined by commas.
 template <class Item>

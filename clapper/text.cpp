@@ -36,7 +36,7 @@ static bool ascii(const std::string& s) {
 }
 
 // ASCII is its own NFC, and most titles are ASCII: no need to normalize them.
-static std::string normalized(const std::string& s) { return ascii(s) ? s : nfc(s); }
+std::string normalized(const std::string& s) { return ascii(s) ? s : nfc(s); }
 
 bool sameText(const std::string& a, const std::string& b) {
   if (a == b) return true;
@@ -100,13 +100,19 @@ Pattern compile(const std::string& pattern) {
   return p;
 }
 
-bool search(const Pattern& pattern, const std::string& text) {
+bool search(const Pattern& pattern, const std::string& text) { return find(pattern, text).has_value(); }
+
+std::optional<std::pair<std::size_t, std::size_t>> find(const Pattern& pattern, const std::string& text,
+                                                         std::size_t from) {
   auto* code = static_cast<pcre2_code*>(pattern.code.get());
   auto* match = static_cast<pcre2_match_data*>(pattern.match.get());
-  if (!code || !match) return false;
-  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr);
-  if (rc >= 0) return true;
-  if (rc == PCRE2_ERROR_NOMATCH) return false;
+  if (!code || !match || from > text.size()) return std::nullopt;
+  const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), from, 0, match, nullptr);
+  if (rc >= 0) {
+    const PCRE2_SIZE* at = pcre2_get_ovector_pointer(match);
+    return std::make_pair(static_cast<std::size_t>(at[0]), static_cast<std::size_t>(at[1]));
+  }
+  if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
   // No answer is not "no match": a search that ran out of memory (or of the
   // heap a match may take; these patterns backtrack too little to reach any
   // other limit) must not turn a Synchronize item or an error alert away.

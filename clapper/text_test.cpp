@@ -39,5 +39,13 @@ TEST(StartsWith, ComparesTheNormalizedForms) {
   EXPECT_FALSE(startsWith("Time", "Timeline"));
 }
 
+TEST(Upper, CodePointByCodePointBadBytesKept) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a", "A"}, {"ä", "Ä"}, {"é", "É"}, {"A", "A"}, {"", ""},
+      // Not UTF-8: the byte stays and the next one is read, never the one before.
+      {"a\xff" "b", "A\xff" "B"}, {"\xe2\x82", "\xe2\x82"}, {"\xc3" "a", "\xc3" "A"}};
+  for (const auto& [text, want] : cases) EXPECT_EQ(upper(text), want) << text;
+}
+
 }  // namespace
 }  // namespace clapper

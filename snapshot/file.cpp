@@ -5,62 +5,15 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "clapper/reads.h"
-#include "snapshot/redact.h"
+#include "format/redact.h"
+#include "format/stream.h"
 
 namespace snapshot {
 
 namespace {
-
-using json = nlohmann::json;
-
-// What a byte starts in a JSON string: 0 itself, 1 an escape, 2 a
-// sequence of UTF-8 to check.
-constexpr std::array<unsigned char, 256> starts = [] {
-  std::array<unsigned char, 256> kinds{};
-  for (int c = 0; c < 256; ++c)
-    kinds[static_cast<size_t>(c)] = c < 0x20 || c == '"' || c == '\\' ? 1 : c < 0x80 ? 0 : 2;
-  return kinds;
-}();
-
-// Whether text goes into the file as it is, between quotes: no escape, no
-// byte that is not well-formed UTF-8 (which the library replaces).
-bool plain(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    if (starts[c] == 0) {
-      ++p;
-      continue;
-    }
-    if (starts[c] == 1) return false;
-    int more = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      more = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      more = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      more = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (end - p <= more || p[1] < lo || p[1] > hi) return false;
-    for (int k = 2; k <= more; ++k) {
-      if (p[k] < 0x80 || p[k] > 0xBF) return false;
-    }
-    p += more + 1;
-  }
-  return true;
-}
 
 // The file written as it goes, with its bytes counted; without a stream it
 // is only counted, and the text of a scalar is then only measured.
@@ -69,7 +22,6 @@ bool plain(std::string_view text) {
 struct Writer {
   const Graph* graph = nullptr;
   bool redact = false;
-  std::ostream* out = nullptr;
   bool indented = false;
   // Every element as a ref, also one not captured (yet), at its longest:
   // what a node alone can take in the file.
@@ -79,21 +31,13 @@ struct Writer {
   // element read but left out of the file (a window whose opening had no
   // room) is not referred to either.
   const std::vector<char>* inFile = nullptr;
-  std::size_t bytes = 0;
+  std::vector<char> application{};  // the captured application elements
+  format::Stream stream{};
+  format::Redaction redaction{};  // the same in both passes
   // A line feed and the blanks of the deepest level so far, written in part.
   std::string newline = "\n";
-  std::string buffer{};  // what goes to out next
 
-  void flush() {
-    if (out != nullptr) out->write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    buffer.clear();
-  }
-  void put(std::string_view text) {
-    bytes += text.size();
-    if (out == nullptr) return;
-    buffer.append(text);
-    if (buffer.size() >= 1 << 16) flush();
-  }
+  void put(std::string_view text) { stream.put(text); }
   void line(int level) {
     if (!indented) return;
     const std::size_t width = 1 + static_cast<std::size_t>(level);
@@ -102,26 +46,13 @@ struct Writer {
   }
   void comma() { put(indented ? ", " : ","); }
   // JSON must be UTF-8: bad bytes are replaced, as the library does.
-  void scalar(std::string_view text) {
-    if (!plain(text)) return put(json(text).dump(-1, ' ', false, json::error_handler_t::replace));
-    if (out == nullptr) {
-      bytes += text.size() + 2;
-      return;
-    }
-    put("\"");
-    put(text);
-    put("\"");
-  }
+  void scalar(std::string_view text) { stream.string(text); }
   void scalar(const char* text) { scalar(std::string_view(text)); }
   void scalar(const std::string& text) { scalar(std::string_view(text)); }
-  void scalar(std::int64_t n) {
-    char text[24];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, n);
-    put(std::string_view(text, static_cast<size_t>(end - text)));
-  }
+  void scalar(std::int64_t n) { stream.number(n); }
   void scalar(std::int32_t n) { scalar(static_cast<std::int64_t>(n)); }
   void scalar(bool b) { put(b ? "true" : "false"); }
-  void scalar(double x) { put(json(x).dump()); }
+  void scalar(double x) { stream.number(x); }
   // What a node is called in the file, as idOf gives it.
   void id(int node) {
     char text[16] = "\"e";
@@ -130,18 +61,8 @@ struct Writer {
     put(std::string_view(text, static_cast<size_t>(end - text)));
   }
   void key(std::string_view name) {
-    const std::string_view separator = indented ? "\": " : "\":";
-    if (!plain(name)) {
-      scalar(name);
-      return put(separator.substr(1));
-    }
-    if (out == nullptr) {
-      bytes += name.size() + 1 + separator.size();
-      return;
-    }
-    put("\"");
-    put(name);
-    put(separator);
+    scalar(name);
+    put(indented ? ": " : ":");
   }
   template <class Scalar>
   void single(std::string_view name, const Scalar& x) {
@@ -238,11 +159,7 @@ void value(Writer& w, int owner, const std::string& attribute, bool hide, const 
         if constexpr (std::is_same_v<T, std::monostate>) {
           w.single("none", true);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          if (hide) {
-            w.scalar(placeholder(x));
-          } else {
-            w.scalar(x);
-          }
+          w.scalar(hide ? format::redact(w.redaction, x) : x);
         } else if constexpr (std::is_same_v<T, double>) {
           // JSON has no infinity or NaN; their description keeps them apart.
           if (std::isfinite(x)) {
@@ -263,15 +180,6 @@ void value(Writer& w, int owner, const std::string& attribute, bool hide, const 
       v.data);
 }
 
-const std::string& roleOf(const Captured& n) {
-  static const std::string none;
-  for (const auto& [name, read] : n.attributes) {
-    if (name != "AXRole") continue;
-    if (const auto* text = std::get_if<std::string>(&read.value.data)) return *text;
-  }
-  return none;
-}
-
 void node(Writer& w, int index, int level) {
   if (!w.measuring) w.defined[static_cast<size_t>(index)] = 1;
   const Captured& n = nodeAt(w, index);
@@ -289,7 +197,7 @@ void node(Writer& w, int index, int level) {
   }
   // A node holds only attributes named AX..., each once.
   const auto& attributes = n.attributes;
-  const std::string* role = nullptr;
+  const bool application = w.redact && w.application[static_cast<size_t>(index)];
   for (auto a = attributes.begin(); a != attributes.end(); ++a) {
     // Not a structured binding: clang 14 does not let the lambda below capture one.
     const std::string& name = a->first;
@@ -305,8 +213,7 @@ void node(Writer& w, int index, int level) {
     const int at = indexOf(w, read.value);
     if (!std::holds_alternative<platform::Element>(read.value.data) || captured(w, at)) {
       o.member(name);
-      if (w.redact && role == nullptr) role = &roleOf(n);
-      value(w, index, name, w.redact && redacted(*role, name), read.value, at, level + 1, 0);
+      value(w, index, name, w.redact && format::redacted(name, application), read.value, at, level + 1, 0);
     }
   }
   // Unreadable action names: no action is assumed to work.
@@ -413,37 +320,40 @@ void file(Writer& w, const Recording& recording) {
 std::size_t write(std::ostream& out, const Graph& graph, const Recording& recording, bool redact, std::size_t bound) {
   Writer w{.graph = &graph, .redact = redact, .indented = true};
   w.defined.assign(graph.nodes.size(), 0);
+  w.application.assign(graph.nodes.size(), 0);
+  for (const Listed& app : recording.apps) {
+    if (app.node >= 0) w.application[static_cast<size_t>(app.node)] = 1;
+  }
   file(w, recording);
   const std::vector<char> inFile = std::move(w.defined);
   // Indented as the scenarios of the project are, for people to read,
   // where that fits: deep trees indent to many times their size.
-  w.indented = w.bytes <= bound;
-  w.out = &out;
-  w.bytes = 0;
+  w.indented = w.stream.bytes <= bound;
+  w.stream = format::Stream{&out};
   w.inFile = &inFile;
   w.defined.assign(graph.nodes.size(), 0);
   file(w, recording);
-  w.flush();
-  return w.bytes;
+  w.stream.flush();
+  return w.stream.bytes;
 }
 
 std::size_t writtenBytes(const Graph& graph, int node) {
   Writer w{.graph = &graph, .measuring = true};
   snapshot::node(w, node, 0);
-  return w.bytes + 1;  // and a comma
+  return w.stream.bytes + 1;  // and a comma
 }
 
 std::size_t writtenBytes(const WindowEvent& e, std::int32_t pid) {
   Writer w{.measuring = true};
   rule(w, e, pid, 0);
-  return w.bytes + 1;
+  return w.stream.bytes + 1;
 }
 
 std::size_t writtenBytes(const Recording& recording) {
   Writer w{.measuring = true};
   file(w, recording);
   // The keys that hold the nodes and the events, at most.
-  return w.bytes + sizeof(R"(,"ui":)") + sizeof(R"(,"rules":[])");
+  return w.stream.bytes + sizeof(R"(,"ui":)") + sizeof(R"(,"rules":[])");
 }
 
 }  // namespace snapshot

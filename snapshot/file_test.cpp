@@ -184,4 +184,31 @@ TEST(File, StringsAreWrittenAsTheJsonLibraryWritesThem) {
   }
 }
 
+// --redact: every text of the user's, wherever it stands, becomes its
+// placeholder; the system's names, the application's name and the words
+// that clapper matches stay.
+TEST(File, RedactedTheUsersTextsWhereverTheyStand) {
+  const auto c = snapshot::testing::capture(
+      snapshot::testing::premiere(R"({"AXRole": "AXApplication", "AXTitle": "Adobe Premiere Pro 2025",
+        "AXWindows": [{"AXSubrole": "AXDialog", "AXTitle": "Secret Project",
+          "AXDocument": "file:///Users/me/Secret%20Project.prproj",
+          "AXChildren": [
+            {"AXRole": "AXStaticText", "AXValue": "Clip Alpha", "AXDescription": "Clip Beta", "AXRoleDescription": "text"},
+            {"AXRole": "AXTextField", "AXValue": "Bin Gamma", "AXSubrole": "AXSearchField", "AXHelp": ["Delta 12"]},
+            {"AXRole": "AXButton", "AXTitle": "Synchronize"}]}],
+        "AXMenuBar": {"AXRole": "AXMenuBar", "AXChildren": [{"AXRole": "AXMenuBarItem", "AXTitle": "Clip"},
+          {"AXTitle": "Window", "AXChildren": [{"AXChildren": [{"AXTitle": "Project: Secret Project",
+            "AXMenuItemCmdChar": "A", "AXIdentifier": "Epsilon"}]}]}]}})"),
+      {"--redact"});
+  ASSERT_EQ(c.status, 0) << c.err;
+  ASSERT_NO_THROW(snapshot::testing::loaded(c));
+  for (const char* hidden : {"Secret", "Project", "Alpha", "Beta", "Gamma", "Delta", "Users", "Epsilon", "Synchronize"})
+    EXPECT_EQ(c.out.find(hidden), std::string::npos) << hidden;
+  for (const char* kept : {"\"xxxxxx xxxxxxx\"", "\"xxxx xxxxx\"", "\"xxxxx 00\"", "\"xxxxxxx: xxxxxx xxxxxxx\"",
+                           "Adobe Premiere Pro 2025", "\"Synchronixx\"", "\"Clip\"", "\"Window\"", "AXSearchField",
+                           "\"text\"", "\"AXMenuItemCmdChar\": \"A\""})
+    EXPECT_NE(c.out.find(kept), std::string::npos) << kept;
+  EXPECT_NE(c.out.find("redacted"), std::string::npos) << "about says so";
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #include "snapshot/summary.h"
 
+#include "format/redact.h"
 #include "platform/decimal.h"
-#include "snapshot/redact.h"
 
 namespace snapshot {
 
@@ -87,7 +87,7 @@ std::string metOne(const Graph& g, const Met& m, bool redact) {
     // The application did not answer when it was met.
     text = "an element not read";
   } else {
-    const std::string title = redact && redacted(m.role, "AXTitle") ? placeholder(m.title) : m.title;
+    const std::string title = redact ? format::placeholder(m.title) : m.title;
     text = cut(m.role) + (m.subrole.empty() ? "" : "/" + cut(m.subrole)) + " \"" + cut(title) + "\"";
   }
   std::string where;

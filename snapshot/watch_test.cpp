@@ -114,7 +114,7 @@ TEST(Watch, SaysWhereEachWindowWasSeen) {
        "; windows met while watching: AXWindow/AXDialog \"Synchronize Clips\" in AXChildren+AXFocusedWindow (not "
        "in AXWindows), e3 in AXWindows+AXChildren"},
       {{"--watch", "2", "--redact"},
-       "; windows met while watching: AXWindow/AXDialog \"xxxxxxxxxxx xxxxx\" in AXChildren+AXFocusedWindow (not "
+       "; windows met while watching: AXWindow/AXDialog \"Synchronixx xxxxx\" in AXChildren+AXFocusedWindow (not "
        "in AXWindows), e3 in AXWindows+AXChildren"},
   };
   for (const auto& [args, met] : cases) {

@@ -325,17 +325,15 @@ TEST(Program, ARedactedTraceHoldsNoTitleOfAWindowNorAnyText) {
   const std::string text = test::readFile(path).value_or("");
   for (const char* hidden : {"Synchronize Clips", "no common audio", "Synchronizing"})
     EXPECT_EQ(text.find(hidden), std::string::npos) << hidden;
-  EXPECT_NE(text.find("xxxxxxxxxxx xxxxx"), std::string::npos);
+  EXPECT_NE(text.find("\"Synchronixx xxxxx\""), std::string::npos) << "the Synchronize name stays, the rest is replaced";
   const nlohmann::json trace = nlohmann::json::parse(text);
   EXPECT_FALSE(trace["expect"].contains("report"));
   EXPECT_NE(trace["about"].get<std::string>().find("texts redacted"), std::string::npos);
-  // What stays replays: the menus, the presses and the keys, up to the
-  // alert, which its placeholder text no longer makes one.
+  // The alert keeps the words that make it one, so the replay takes the run's path.
   const auto replay = run(CLAPPER_BINARY, args, {{"CLAPPER_SCENARIO", path}});
   EXPECT_EQ(replay.status, 0);
-  ASSERT_GE(replay.actions.size(), 7u);
-  EXPECT_EQ(std::vector<std::string>(replay.actions.begin(), replay.actions.begin() + 7),
-            std::vector<std::string>(plain.actions.begin(), plain.actions.begin() + 7));
+  EXPECT_EQ(replay.actions, plain.actions);
+  EXPECT_EQ(nlohmann::json::parse(replay.out)["error"], "failed");
 }
 
 // What the README gives as the sizes of these traces, with room to spare:

@@ -1,6 +1,7 @@
 // Every scenario of scenarios/, run with the trace and replayed from it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,29 @@ TEST_P(Scenario, ReplaysARunOnAMacClockAlongItsPath) {
   EXPECT_EQ(trace::testing::macClockDifference(GetParam(), args), "");
 }
 #endif
+
+// The user's texts planted wherever a run reads them: a redacted trace holds
+// none of them, in any case; "0" is the one value that does not redact.
+TEST(Redacted, HoldsNoneOfTheUsersTexts) {
+  const std::string scenario = std::string(SCENARIO_DIR) + "/redact-user-texts.json";
+  const trace::testing::Folder folder;
+  const std::string path = (folder.path / "trace.json").string();
+  const std::vector<std::string> args = {"Ceremony Multicam", "--select-all"};
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const char* planted[] = {"wedding", "bride", "groom", "kowalski", "ceremony", "multicam", "reception",
+                           "toast",   "interview", "example", "users", "prproj", "takes"};
+  for (const char* value : {"1", "0"}) {
+    trace::testing::run(CLAPPER_BINARY, args,
+                        {{"CLAPPER_SCENARIO", scenario}, {"CLAPPER_TRACE", path}, {"CLAPPER_TRACE_REDACT", value}});
+    const std::string text = lower(test::readFile(path).value_or(""));
+    ASSERT_FALSE(text.empty());
+    for (const char* word : planted)
+      EXPECT_EQ(text.find(word) == std::string::npos, std::string(value) == "1") << word << " with " << value;
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, Scenario, ::testing::ValuesIn(scenarioFiles()), test::scenarioName);
 

@@ -3,72 +3,67 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "snapshot/redact.h"
+#include "format/bounds.h"
+#include "format/json.h"
+#include "format/layout.h"
+#include "format/redact.h"
 
 namespace trace {
 
 namespace {
 
-using Out = nlohmann::ordered_json;
-
-// Nodes nested deeper than this are defined apart, so that the file stays
-// well inside the loader's nesting.
-constexpr int deepest = 200;
+// Values are written on one line, as format::layOut takes them, and laid
+// out where they go into the file.
 
 // A rule that never fires: its time is past the clock's end. It only holds
 // the definitions that have no place of their own.
 constexpr double never = 1e300;
 
-Out seconds(std::int64_t microseconds) {
-  if (microseconds % 1'000'000 == 0) return Out(microseconds / 1'000'000);
-  return Out(static_cast<double>(microseconds) / 1e6);
+void seconds(std::string& o, std::int64_t microseconds) {
+  if (microseconds % 1'000'000 == 0) return format::appendNumber(o, microseconds / 1'000'000);
+  format::appendNumber(o, static_cast<double>(microseconds) / 1e6);
 }
 
-// The file as people read it: a value on one line where it fits in the
-// width, its items one to a line, indented, where it does not.
-constexpr size_t width = 120;
-
-std::string scalar(const Out& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
-
-void putKey(std::string& text, const std::string& key) {
-  text += scalar(Out(key));
-  text += ": ";
+void key(std::string& o, std::string_view name) {
+  format::appendString(o, name);
+  o += ": ";
 }
 
-// Appends v on one line; false once text is longer than limit.
-bool oneLine(const Out& v, std::string& text, size_t limit) {
-  if (v.is_object() || v.is_array()) {
-    text += v.is_object() ? '{' : '[';
+// Between the items of an object or an array.
+void next(std::string& o, bool& first) {
+  if (!first) o += ", ";
+  first = false;
+}
+
+// Any JSON value, in the library's order of keys.
+template <class J>
+void any(std::string& o, const J& v) {
+  if (v.is_object()) {
+    o += '{';
     bool first = true;
     for (auto it = v.begin(); it != v.end(); ++it) {
-      if (!first) text += ", ";
-      first = false;
-      if (v.is_object()) putKey(text, it.key());
-      if (text.size() > limit || !oneLine(*it, text, limit)) return false;
+      next(o, first);
+      key(o, it.key());
+      any(o, *it);
     }
-    text += v.is_object() ? '}' : ']';
+    o += '}';
+  } else if (v.is_array()) {
+    o += '[';
+    bool first = true;
+    for (const auto& item : v) {
+      next(o, first);
+      any(o, item);
+    }
+    o += ']';
+  } else if (v.is_string()) {
+    format::appendString(o, v.template get_ref<const std::string&>());
+  } else if (v.is_number_integer() && !v.is_number_unsigned()) {
+    format::appendNumber(o, v.template get<std::int64_t>());
+  } else if (v.is_number_float()) {
+    format::appendNumber(o, v.template get<double>());
   } else {
-    text += scalar(v);
+    o += v.dump();
   }
-  return text.size() <= limit;
-}
-
-void laidOut(const Out& v, std::string& text, int depth) {
-  const size_t lineStart = text.rfind('\n') + 1;
-  const size_t start = text.size();
-  if (oneLine(v, text, lineStart + width) || v.empty() || !(v.is_object() || v.is_array())) return;
-  text.resize(start);
-  const std::string indent(static_cast<size_t>(depth) + 1, ' ');
-  text += v.is_object() ? "{\n" : "[\n";
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    if (it != v.begin()) text += ",\n";
-    text += indent;
-    if (v.is_object()) putKey(text, it.key());
-    laidOut(*it, text, depth + 1);
-  }
-  text += '\n';
-  text.append(static_cast<size_t>(depth), ' ');
-  text += v.is_object() ? '}' : ']';
 }
 
 struct Writer {
@@ -77,18 +72,33 @@ struct Writer {
   std::vector<std::string> ids;
   std::vector<char> defined;
   std::unordered_set<std::string> used;
-  std::vector<Out> apart;  // definitions for the rule that never fires
-  std::string text;        // the file so far
-  bool ruled = false;      // a rule is written
+  std::vector<std::string> apart;  // definitions for the rule that never fires
+  std::string text;                // the file so far
+  format::Layout layout;           // of the value being written
+  bool ruled = false;              // a rule is written
+  format::Redaction redaction;
 };
 
+// A string as the file gives it: the user's texts replaced when redacting.
+void text(Writer& w, std::string& o, const std::string& s, bool hide) {
+  format::appendString(o, hide ? format::redact(w.redaction, s) : s);
+}
+
 // A rule, laid out as the next one of the file's: rules go to the text as
-// they are made, so that a run's thousands of hangs are never all held as
-// values at once.
-void emit(Writer& w, const Out& rule) {
+// they are made, so that a run's thousands of hangs are never all held at once.
+std::string& ruleBegins(Writer& w) {
   w.text += w.ruled ? ",\n  " : "\n  ";
   w.ruled = true;
-  laidOut(rule, w.text, 2);
+  format::start(w.layout, w.text, 2);
+  return w.layout.line;
+}
+
+void ruleEnds(Writer& w) { format::finish(w.layout, w.text); }
+
+// Lays out what the value so far holds, once there is much of it: a large
+// value is never held whole on one line and laid out too.
+void pump(Writer& w, const std::string& o) {
+  if (&o == &w.layout.line && o.size() - w.layout.at >= 1 << 14) format::pump(w.layout, w.text);
 }
 
 std::string fresh(Writer& w, std::string id) {
@@ -96,22 +106,15 @@ std::string fresh(Writer& w, std::string id) {
   return id;
 }
 
-std::string roleOf(const Node& n) {
-  for (const Slot& s : n.slots) {
-    if (s.attribute == "AXRole" && s.initial.is_string()) return s.initial.get<std::string>();
-  }
-  return "";
-}
-
 // A backend's name for an element is its id, so that the replay names it
-// alike; a title that --redact replaces is replaced in the name as well.
+// alike; a title in it is redacted as the title is.
 void assignIds(Writer& w) {
   w.ids.resize(w.r.nodes.size());
   for (size_t i = 0; i < w.r.nodes.size(); ++i) {
     std::string label = w.r.nodes[i].label;
     if (label.empty()) continue;
-    if (w.t.redact && label.front() == '"' && snapshot::redacted(roleOf(w.r.nodes[i]), "AXTitle"))
-      label = snapshot::placeholder(label);
+    if (w.t.redact && label.size() >= 2 && label.front() == '"' && label.back() == '"')
+      label = '"' + format::redact(w.redaction, label.substr(1, label.size() - 2)) + '"';
     if (w.used.insert(label).second) w.ids[i] = label;
   }
   for (size_t i = 0; i < w.r.nodes.size(); ++i) {
@@ -123,91 +126,140 @@ void assignIds(Writer& w) {
   w.defined.assign(w.r.nodes.size(), 0);
 }
 
-Out define(Writer& w, int node, int depth);
+void define(Writer& w, std::string& o, int node, int depth);
 
-Out value(Writer& w, const Json& v, bool hide, int depth) {
+void value(Writer& w, std::string& o, const Json& v, bool hide, int depth) {
   if (v.is_object()) {
     const auto ref = v.find("ref");
-    if (ref != v.end() && ref->is_number_integer()) return define(w, ref->get<int>(), depth);
-    Out o = Out::object();
-    for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = value(w, *it, false, depth + 1);
-    return o;
+    if (ref != v.end() && ref->is_number_integer()) return define(w, o, ref->get<int>(), depth);
+    o += '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      next(o, first);
+      key(o, it.key());
+      value(w, o, *it, false, depth + 1);
+    }
+    o += '}';
+  } else if (v.is_array()) {
+    o += '[';
+    bool first = true;
+    for (const Json& item : v) {
+      next(o, first);
+      value(w, o, item, hide, depth + 1);
+    }
+    o += ']';
+  } else if (v.is_string()) {
+    text(w, o, v.get_ref<const std::string&>(), hide);
+  } else {
+    any(o, v);
   }
-  if (v.is_array()) {
-    Out items = Out::array();
-    for (const Json& item : v) items.push_back(value(w, item, hide, depth + 1));
-    return items;
-  }
-  if (v.is_string() && hide) return Out(snapshot::placeholder(v.get<std::string>()));
-  return Out(v);
 }
 
-Out body(Writer& w, int node, int depth) {
+bool hidden(const Writer& w, const Node& n, const std::string& attribute) {
+  return w.t.redact && format::redacted(attribute, n.root);
+}
+
+void ref(Writer& w, std::string& o, int node) {
+  o += "{\"ref\": ";
+  format::appendString(o, w.ids[static_cast<size_t>(node)]);
+  o += '}';
+}
+
+void body(Writer& w, std::string& o, int node, int depth) {
   const Node& n = w.r.nodes[static_cast<size_t>(node)];
-  Out o = Out::object();
-  o["id"] = w.ids[static_cast<size_t>(node)];
-  if (n.pressUnsupported && !n.pressWorked) o["actions"] = Out::array();
-  const std::string role = roleOf(n);
+  o += "{\"id\": ";
+  format::appendString(o, w.ids[static_cast<size_t>(node)]);
+  if (n.pressUnsupported && !n.pressWorked) o += ", \"actions\": []";
   for (const Slot& s : n.slots) {
-    o[s.attribute] = value(w, s.initial, w.t.redact && snapshot::redacted(role, s.attribute), depth + 1);
+    o += ", ";
+    key(o, s.attribute);
+    value(w, o, s.initial, hidden(w, n, s.attribute), depth + 1);
+    pump(w, o);
   }
-  return o;
+  o += '}';
+}
+
+void apartDefinition(Writer& w, int node) {
+  std::string o = "{\"open\": ";
+  body(w, o, node, 0);
+  o += '}';
+  w.apart.push_back(std::move(o));
 }
 
 // A node where it first appears in the file, a reference everywhere else.
-Out define(Writer& w, int node, int depth) {
+void define(Writer& w, std::string& o, int node, int depth) {
   const auto i = static_cast<size_t>(node);
-  if (w.defined[i]) return Out{{"ref", w.ids[i]}};
-  w.defined[i] = 1;
-  if (depth > deepest) {
-    w.apart.push_back(Out{{"open", body(w, node, 0)}});
-    return Out{{"ref", w.ids[i]}};
+  if (!w.defined[i]) {
+    w.defined[i] = 1;
+    if (depth <= format::deepestNode) return body(w, o, node, depth);
+    apartDefinition(w, node);
   }
-  return body(w, node, depth);
+  ref(w, o, node);
 }
 
-Out appPid(const Writer& w, int app) {
-  if (app < 0) return nullptr;
+void appPid(const Writer& w, std::string& o, int app) {
   const auto& pid = w.r.apps[static_cast<size_t>(app)].pid;
-  return pid ? Out(*pid) : Out(nullptr);
+  if (pid) {
+    format::appendNumber(o, static_cast<std::int64_t>(*pid));
+  } else {
+    o += "null";
+  }
 }
 
-Out effect(Writer& w, const Change& c) {
+void effect(Writer& w, std::string& o, const Change& c) {
   if (c.hang > 0) {
-    Out e{{"hang", seconds(c.hang)}};
-    if (const Out pid = appPid(w, c.app); !pid.is_null()) e["app"] = pid;
-    return e;
+    o += "{\"hang\": ";
+    seconds(o, c.hang);
+    if (c.app >= 0 && w.r.apps[static_cast<size_t>(c.app)].pid) {
+      o += ", \"app\": ";
+      appPid(w, o, c.app);
+    }
+    o += '}';
+    return;
   }
   const Node& n = w.r.nodes[static_cast<size_t>(c.node)];
-  if (c.close) return Out{{"close", w.ids[static_cast<size_t>(c.node)]}};
-  Out e = Out::object();
-  e["set"] = w.ids[static_cast<size_t>(c.node)];
-  e["attr"] = c.attribute;
-  e["value"] = value(w, c.value, w.t.redact && snapshot::redacted(roleOf(n), c.attribute), 4);
-  return e;
+  o += c.close ? "{\"close\": " : "{\"set\": ";
+  format::appendString(o, w.ids[static_cast<size_t>(c.node)]);
+  if (!c.close) {
+    o += ", \"attr\": ";
+    format::appendString(o, c.attribute);
+    o += ", \"value\": ";
+    value(w, o, c.value, hidden(w, n, c.attribute), 4);
+  }
+  o += '}';
 }
 
-Out apps(Writer& w) {
+void apps(Writer& w, std::string& o) {
   std::unordered_set<std::int32_t> pids;
   for (const App& a : w.r.apps) {
     if (a.pid) pids.insert(*a.pid);
   }
   std::int32_t spare = 1;
-  Out list = Out::array();
+  o += '[';
+  bool first = true;
   for (const App& a : w.r.apps) {
     if (!a.bundleRead && !a.pid && a.root < 0) continue;
-    Out o = Out::object();
-    o["bundle"] = a.bundle ? Out(*a.bundle) : Out(nullptr);
+    next(o, first);
+    o += "{\"bundle\": ";
+    if (a.bundle) {
+      format::appendString(o, *a.bundle);
+    } else {
+      o += "null";
+    }
     // A pid the run never asked for only has to differ from the others.
     if (!a.pid) {
       while (pids.count(spare)) ++spare;
       pids.insert(spare);
     }
-    o["pid"] = a.pid.value_or(spare);
-    if (a.root >= 0) o["ui"] = define(w, a.root, 2);
-    list.push_back(std::move(o));
+    o += ", \"pid\": ";
+    format::appendNumber(o, static_cast<std::int64_t>(a.pid.value_or(spare)));
+    if (a.root >= 0) {
+      o += ", \"ui\": ";
+      define(w, o, a.root, 2);
+    }
+    o += '}';
   }
-  return list;
+  o += ']';
 }
 
 // Hangs and changes on the clock, one rule for each moment.
@@ -222,15 +274,18 @@ void timed(Writer& w) {
   }
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.at < b.at; });
   for (size_t i = 0; i < items.size();) {
-    Out rule = Out::object();
-    rule["on"] = Out{{"at", seconds(items[i].at)}};
-    Out effects = Out::array();
+    std::string& o = ruleBegins(w);
+    o += "{\"on\": {\"at\": ";
+    seconds(o, items[i].at);
+    o += "}, \"do\": [";
     const std::int64_t at = items[i].at;
+    bool first = true;
     for (; i < items.size() && items[i].at == at; ++i) {
-      effects.push_back(effect(w, *items[i].change));
+      next(o, first);
+      effect(w, o, *items[i].change);
     }
-    rule["do"] = std::move(effects);
-    emit(w, rule);
+    o += "]}";
+    ruleEnds(w);
   }
 }
 
@@ -261,92 +316,164 @@ void evented(Writer& w) {
       if (e.stall || e.changes) last = k + 1;
     }
     if (last == 0) continue;
-    Out on = Out::object();
+    std::string on;
     std::string counted;
     if (f.node >= 0) {
-      on["press"] = w.ids[static_cast<size_t>(f.node)];
+      on = "{\"press\": ";
+      format::appendString(on, w.ids[static_cast<size_t>(f.node)]);
+      on += '}';
       counted = "presses of " + w.ids[static_cast<size_t>(f.node)];
     } else {
-      on["key"] = f.code;
-      on["pid"] = f.pid;
-      if (f.flags < 2) on["shift"] = f.flags == 1;
+      on = "{\"key\": ";
+      format::appendNumber(on, static_cast<std::int64_t>(f.code));
+      on += ", \"pid\": ";
+      format::appendNumber(on, static_cast<std::int64_t>(f.pid));
+      if (f.flags < 2) on += f.flags == 1 ? ", \"shift\": true" : ", \"shift\": false";
+      on += '}';
       counted = "keys " + std::to_string(f.code) + " to " + std::to_string(f.pid);
     }
     std::string counter;
     if (last > 1) {
       counter = fresh(w, counted);
-      w.apart.push_back(Out{{"open", Out{{"id", counter}, {"AXValue", 0}}}});
+      std::string o = "{\"open\": {\"id\": ";
+      format::appendString(o, counter);
+      o += ", \"AXValue\": 0}}";
+      w.apart.push_back(std::move(o));
     }
     for (size_t k = 0; k < last; ++k) {
       const Event& e = w.r.events[group[k]];
-      Out rule = Out::object();
-      rule["on"] = on;
-      Out effects = Out::array();
+      std::string& o = ruleBegins(w);
+      o += "{\"on\": ";
+      o += on;
+      bool firstEffect = true;
       if (counter.empty()) {
-        rule["times"] = 1;
+        o += ", \"times\": 1";
       } else {
-        rule["if"] = Out::array({Out{{"id", counter}, {"attr", "AXValue"}, {"is", k}}});
-        effects.push_back(Out{{"set", counter}, {"attr", "AXValue"}, {"value", k + 1}});
+        o += ", \"if\": [{\"id\": ";
+        format::appendString(o, counter);
+        o += ", \"attr\": \"AXValue\", \"is\": ";
+        format::appendNumber(o, static_cast<std::int64_t>(k));
+        o += "}]";
       }
-      if (e.stall) rule["stall"] = true;
-      for (const Change* c : of[group[k]]) effects.push_back(effect(w, *c));
-      rule["do"] = std::move(effects);
-      emit(w, rule);
+      if (e.stall) o += ", \"stall\": true";
+      o += ", \"do\": [";
+      if (!counter.empty()) {
+        next(o, firstEffect);
+        o += "{\"set\": ";
+        format::appendString(o, counter);
+        o += ", \"attr\": \"AXValue\", \"value\": ";
+        format::appendNumber(o, static_cast<std::int64_t>(k + 1));
+        o += '}';
+      }
+      for (const Change* c : of[group[k]]) {
+        next(o, firstEffect);
+        effect(w, o, *c);
+      }
+      o += "]}";
+      ruleEnds(w);
     }
   }
 }
 
-Out actions(const Writer& w) {
-  Out lines = Out::array();
+void actions(const Writer& w, std::string& o) {
+  o += '[';
+  bool first = true;
   for (const Line& l : w.r.lines) {
+    next(o, first);
     if (l.node < 0) {
-      lines.push_back(l.text);
+      format::appendString(o, l.text);
     } else {
-      lines.push_back(l.text + w.ids[static_cast<size_t>(l.node)] + (l.failed ? " failed" : ""));
+      format::appendString(o, l.text + w.ids[static_cast<size_t>(l.node)] + (l.failed ? " failed" : ""));
     }
   }
-  return lines;
+  o += ']';
+}
+
+// The arguments; redacted, all but the flags, which the replay must see as they were.
+void args(Writer& w, std::string& o) {
+  o += '[';
+  bool first = true;
+  for (const std::string& arg : w.t.args) {
+    next(o, first);
+    text(w, o, arg, w.t.redact && arg != "--select-all" && arg != "--deselect-only");
+  }
+  o += ']';
 }
 
 }  // namespace
 
 std::string scenarioText(const Tape& recording, const Trace& trace) {
-  Writer w{recording, trace, {}, {}, {}, {}, {}, false};
+  Writer w{recording, trace, {}, {}, {}, {}, {}, {}, false, {}};
   assignIds(w);
   std::string& text = w.text;
-  const auto member = [&](const char* key, const Out& value) {
+  std::string& o = w.layout.line;
+  const auto member = [&](const char* name) {
     text += ' ';
-    putKey(text, key);
-    laidOut(value, text, 1);
+    key(text, name);
+    format::start(w.layout, text, 1);
+  };
+  const auto memberEnds = [&] {
+    format::finish(w.layout, text);
     text += ",\n";
   };
   text = "{\n";
-  member("about", trace.about);
-  member("trusted", recording.trusted);
-  member("latency", seconds(recording.latency));
-  member("apps", apps(w));
+  member("about");
+  format::appendString(o, trace.about);
+  memberEnds();
+  member("trusted");
+  o += recording.trusted ? "true" : "false";
+  memberEnds();
+  member("latency");
+  seconds(o, recording.latency);
+  memberEnds();
+  member("apps");
+  apps(w, o);
+  memberEnds();
   text += " \"rules\": [";
   timed(w);
   evented(w);
   for (size_t i = 0; i < recording.nodes.size(); ++i) {
     if (!w.defined[i]) {
       w.defined[i] = 1;
-      w.apart.push_back(Out{{"open", body(w, static_cast<int>(i), 0)}});
+      apartDefinition(w, static_cast<int>(i));
     }
   }
-  if (!w.apart.empty()) emit(w, Out{{"on", Out{{"at", never}}}, {"do", std::move(w.apart)}});
+  if (!w.apart.empty()) {
+    ruleBegins(w);
+    o += "{\"on\": {\"at\": ";
+    format::appendNumber(o, never);
+    o += "}, \"do\": [";
+    bool first = true;
+    for (std::string& open : w.apart) {
+      next(o, first);
+      o += open;
+      open = std::string();
+      pump(w, o);
+    }
+    o += "]}";
+    w.apart = {};
+    ruleEnds(w);
+  }
   text += w.ruled ? "\n ],\n" : "],\n";
-  Out expect = Out::object();
-  expect["args"] = trace.args;
+  text += " \"expect\": ";
+  format::start(w.layout, text, 1);
+  o += "{\"args\": ";
+  args(w, o);
   // A redacted report would still name what the file replaces. A run that
   // a signal ended has no report, and its replay goes on past its last action.
   if (trace.report && !trace.redact) {
-    Out report = Out::parse(*trace.report, nullptr, false);
-    if (!report.is_discarded()) expect["report"] = std::move(report);
+    const auto report = nlohmann::ordered_json::parse(*trace.report, nullptr, false);
+    if (!report.is_discarded()) {
+      o += ", \"report\": ";
+      any(o, report);
+    }
   }
-  if (trace.report) expect["actions"] = actions(w);
-  text += " \"expect\": ";
-  laidOut(expect, text, 1);
+  if (trace.report) {
+    o += ", \"actions\": ";
+    actions(w, o);
+  }
+  o += '}';
+  format::finish(w.layout, text);
   text += "\n}\n";
   return std::move(text);
 }

@@ -59,6 +59,70 @@ inline std::string difference(const std::string& what, const ChildResult& got, c
   return d.str();
 }
 
+// What is wrong with the header of a trace of the simulated desktop, whose
+// replay is exact; "" for nothing.
+inline std::string headerDifference(const nlohmann::json& file, const ChildResult& plain, bool redacted) {
+  std::string premiere = "not found";
+  const nlohmann::json report = nlohmann::json::parse(plain.out, nullptr, false);
+  if (report.is_object()) {
+    for (const auto& step : report.value("steps", nlohmann::json::array())) {
+      const std::string line = step.is_string() ? step.get<std::string>() : "";
+      if (line.starts_with("premiere ")) premiere = line.substr(9, line.find(' ', 9) - 9);
+    }
+  }
+  const std::string about = file.value("about", "");
+  // What the run found of its host stands between Premiere and the time.
+  const std::string host = " on simulated desktop, Premiere " + premiere;
+  const std::string trust = file.value("trusted", true) ? ", trusted, " : ", not trusted, ";
+  const std::string end = std::string(", recorded 1970-01-01T00:00:00Z") + (redacted ? ", texts redacted" : "");
+  const std::size_t version = about.find(' ', sizeof "trace of clapper");
+  if (about.starts_with("trace of clapper ") && version != std::string::npos &&
+      about.compare(version, host.size(), host) == 0 && about.find(trust, version) != std::string::npos &&
+      about.ends_with(end))
+    return "";
+  return "about: " + about + "\n  instead of: trace of clapper VERSION" + host + " ..." + trust + "..." + end + "\n";
+}
+
+// Runs the scenario with args and a redacted trace (CLAPPER_TRACE_REDACT
+// of any value but "0"), and replays that trace with the arguments its
+// expect gives: the replay must take the run's path (status, outcome, as
+// many steps at the same times, the same stats line) and write the action
+// lines its expect holds, and the run with the trace must be the run.
+// What differs; "" for nothing.
+inline std::string redactedDifference(const std::string& scenario, const std::vector<std::string>& args,
+                                      const ChildResult& plain) {
+  Folder folder;
+  const std::string trace = (folder.path / "redacted.json").string();
+  std::string d = difference("with the redacted trace",
+                             run(CLAPPER_BINARY, args,
+                                 {{"CLAPPER_SCENARIO", scenario}, {"CLAPPER_TRACE", trace}, {"CLAPPER_TRACE_REDACT", "yes"}}),
+                             plain);
+  const nlohmann::json file = nlohmann::json::parse(test::readFile(trace).value_or(""), nullptr, false);
+  if (file.is_discarded() || !file.contains("expect")) return d + "the redacted trace is no JSON with expect\n";
+  d += headerDifference(file, plain, true);
+  const auto redactedArgs = file["expect"].value("args", std::vector<std::string>{});
+  const ChildResult replay = run(CLAPPER_BINARY, redactedArgs, {{"CLAPPER_SCENARIO", trace}});
+  if (replay.status != plain.status || replay.err != plain.err)
+    d += "redacted, replayed: status " + std::to_string(replay.status) + ", " + replay.err + "\n";
+  const nlohmann::json got = nlohmann::json::parse(replay.out, nullptr, false);
+  const nlohmann::json want = nlohmann::json::parse(plain.out, nullptr, false);
+  if (got.is_object() != want.is_object()) return d + "redacted, replayed: report " + replay.out + "\n";
+  if (got.is_object()) {
+    for (const char* same : {"ok", "error", "times"}) {
+      if (got[same] != want[same]) d += std::string("redacted, replayed: ") + same + " " + got[same].dump() + "\n";
+    }
+    if (got["steps"].size() != want["steps"].size() || got["dialog"].size() != want["dialog"].size())
+      d += "redacted, replayed: other steps or dump\n  " + replay.out;
+  }
+  const auto stats = [](const ChildResult& r) { return r.actions.empty() ? std::string() : r.actions.back(); };
+  if (stats(replay) != stats(plain)) d += "redacted, replayed: " + stats(replay) + " instead of " + stats(plain) + "\n";
+  const std::vector<std::string> lines(replay.actions.begin(), replay.actions.end() - (replay.actions.empty() ? 0 : 1));
+  if (!file["expect"].contains("actions") || file["expect"]["actions"] != nlohmann::json(lines))
+    d += "redacted, replayed: the action lines are not those of its expect\n";
+  if (lines.size() + 1 != plain.actions.size()) d += "redacted, replayed: another number of action lines\n";
+  return d;
+}
+
 // Runs the scenario with args without and with the trace, replays the
 // trace, and on platform/mac's build does both again: every run must give
 // the same report, status, standard error, action and stats lines, both
@@ -83,6 +147,8 @@ inline std::string replayDifference(const std::string& scenario, const std::vect
   if (file["expect"].value("args", std::vector<std::string>{}) != args) d += "expect: other arguments\n";
   if (file["expect"]["actions"] != nlohmann::json(actions)) d += "expect: other actions\n" + file["expect"]["actions"].dump() + "\n";
   if (file["expect"]["report"] != nlohmann::json::parse(plain.out, nullptr, false)) d += "expect: another report\n";
+  d += headerDifference(file, plain, false);
+  d += redactedDifference(scenario, args, plain);
 #ifdef CLAPPER_MAC_ON_SIM_BINARY
   const std::string macTrace = (folder.path / "mac.json").string();
   const ChildResult mac =
