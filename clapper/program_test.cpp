@@ -78,7 +78,7 @@ TEST(Program, VersionAloneTouchesNothing) {
     EXPECT_EQ(outcome.actions, (std::vector<std::string>{})) << flag;
   }
   EXPECT_TRUE(std::regex_match(CLAPPER_VERSION,
-                               std::regex(R"([0-9]+(\.[0-9]+){0,2} \(commit ([0-9a-f]{12}(-dirty)?|unknown)\))")))
+                               std::regex(R"([0-9]+(\.[0-9]+){0,2}\+([0-9a-f]{12}(-dirty)?|unknown))")))
       << CLAPPER_VERSION;
   auto outcome = runClapper({{"-V", "--deselect-only"}, {}});
   EXPECT_EQ(json::parse(outcome.out)["ok"], true) << outcome.out;

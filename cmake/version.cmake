@@ -32,6 +32,7 @@ if(GIT_FOUND)
   endif()
 endif()
 
-# The text after the program's name: "1.0.0 (commit 0123456789ab)".
-set(CLAPPER_VERSION "${OPENER_VERSION} (commit ${build_commit})")
+# The text after the program's name, the commit as the version's build
+# metadata: "1.0.0+0123456789ab". One word, as a trace's about has it.
+set(CLAPPER_VERSION "${OPENER_VERSION}+${build_commit}")
 message(STATUS "Version: ${CLAPPER_VERSION}")
