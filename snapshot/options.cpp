@@ -58,9 +58,9 @@ std::string usage() {
          ")\n"
          "  --watch SECONDS    then record windows that open and close, for that long (at most " + number(maxSeconds) +
          ";\n                     Ctrl-C ends it early)\n"
-         "  --redact           window titles and documents, and every text of text fields, text areas, combo\n"
-         "                     boxes and static texts, become placeholders (letters x, digits 0); menu titles,\n"
-         "                     button titles, descriptions and help texts stay as they are\n"
+         "  --redact           every text becomes a placeholder of its shape (letters x, digits 0) but roles,\n"
+         "                     subroles, role descriptions, command keys and the application's name; the words\n"
+         "                     that clapper looks for stay, and different texts stay different\n"
          "  --help, -h         this text; --version, -V: the version and commit (nothing is captured)\n";
 }
 

@@ -51,9 +51,9 @@ Writes the application's Accessibility tree as a scenario file to standard outpu
                      at most 604800)
   --watch SECONDS    then record windows that open and close, for that long (at most 604800;
                      Ctrl-C ends it early)
-  --redact           window titles and documents, and every text of text fields, text areas, combo
-                     boxes and static texts, become placeholders (letters x, digits 0); menu titles,
-                     button titles, descriptions and help texts stay as they are
+  --redact           every text becomes a placeholder of its shape (letters x, digits 0) but roles,
+                     subroles, role descriptions, command keys and the application's name; the words
+                     that clapper looks for stay, and different texts stay different
   --help, -h         this text; --version, -V: the version and commit (nothing is captured)
 )";
 

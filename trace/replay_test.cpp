@@ -19,7 +19,7 @@ class Scenario : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Scenario, ReplaysFromItsTrace) {
   const nlohmann::json scenario = nlohmann::json::parse(test::readFile(GetParam()).value_or("{}"));
-  if (!scenario.contains("expect")) GTEST_SKIP() << "no arguments to run it with";
+  ASSERT_TRUE(scenario.contains("expect")) << "no expect: nothing to run it with";
   const auto args = scenario["expect"].value("args", std::vector<std::string>{});
   EXPECT_EQ(trace::testing::replayDifference(GetParam(), args), "");
 }
@@ -27,7 +27,7 @@ TEST_P(Scenario, ReplaysFromItsTrace) {
 #ifdef CLAPPER_MAC_ON_SIM_BINARY
 TEST_P(Scenario, ReplaysARunOnAMacClockAlongItsPath) {
   const nlohmann::json scenario = nlohmann::json::parse(test::readFile(GetParam()).value_or("{}"));
-  if (!scenario.contains("expect")) GTEST_SKIP() << "no arguments to run it with";
+  ASSERT_TRUE(scenario.contains("expect")) << "no expect: nothing to run it with";
   const auto args = scenario["expect"].value("args", std::vector<std::string>{});
   EXPECT_EQ(trace::testing::macClockDifference(GetParam(), args), "");
 }
