@@ -132,14 +132,8 @@ void value(Writer& w, std::string& o, const Json& v, bool hide, int depth) {
   if (v.is_object()) {
     const auto ref = v.find("ref");
     if (ref != v.end() && ref->is_number_integer()) return define(w, o, ref->get<int>(), depth);
-    o += '{';
-    bool first = true;
-    for (auto it = v.begin(); it != v.end(); ++it) {
-      next(o, first);
-      key(o, it.key());
-      value(w, o, *it, false, depth + 1);
-    }
-    o += '}';
+    // {"none"}, {"opaque"} or {"error"}: written as they are, never redacted.
+    any(o, v);
   } else if (v.is_array()) {
     o += '[';
     bool first = true;
