@@ -4,11 +4,6 @@
 
 namespace format {
 
-// Arrays in one value nested deeper than this are written as an opaque
-// value, which keeps a file within the loader's nesting wherever the
-// element stands.
-constexpr int maxValueNesting = 500;
-
 // Nodes of a trace nested deeper than this are defined apart, so that the
 // file stays well inside the loader's nesting.
 constexpr int deepestNode = 200;
