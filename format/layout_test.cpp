@@ -31,7 +31,8 @@ TEST(Layout, OneLineUpToTheWidthOneItemALineBeyond) {
   const std::string tricky = "[\"]}\\\"[{\", \"" + std::string(120, ']') + "\", \"x\"]";
   EXPECT_EQ(laidOut("", tricky, 0), "[\n \"]}\\\"[{\",\n \"" + std::string(120, ']') + "\",\n \"x\"\n]");
   // Scalars and empty containers never break, however long.
-  const std::string scalar = "\"" + std::string(200, 's') + "\"";
+  std::string scalar = "\"";
+  scalar.append(200, 's').append("\"");
   EXPECT_EQ(laidOut(std::string(50, ' '), scalar, 0), scalar);
   EXPECT_EQ(laidOut(std::string(130, ' '), "[]", 0), "[]");
   EXPECT_EQ(laidOut(std::string(119, ' '), "[1]", 0), "[\n 1\n]");

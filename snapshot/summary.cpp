@@ -88,7 +88,9 @@ std::string metOne(const Graph& g, const Met& m, bool redact) {
     text = "an element not read";
   } else {
     const std::string title = redact ? format::placeholder(m.title) : m.title;
-    text = cut(m.role) + (m.subrole.empty() ? "" : "/" + cut(m.subrole)) + " \"" + cut(title) + "\"";
+    text = cut(m.role);
+    if (!m.subrole.empty()) text.append("/").append(cut(m.subrole));
+    text.append(" \"").append(cut(title)).append("\"");
   }
   std::string where;
   if (m.places & inWindows) where += "+AXWindows";
