@@ -93,7 +93,9 @@ std::optional<std::vector<int>> seenWindows(Capture& c, Graph& g, Allowance& a, 
 
 // The other places where an application lists its windows; what is met
 // there only is not captured, as no rule of the file could show it where it was.
+// Not asked of an application that stopped answering: the window list alone is.
 void seenElsewhere(Capture& c, const Graph& g, Watch& watched, const Known& before, const platform::Element& app) {
+  if (!answering(c)) return;
   const platform::Read children = platform::copyAttribute(app, "AXChildren");
   answered(c, children.error);
   if (const auto* items = std::get_if<platform::Values>(&children.value.data);
@@ -103,6 +105,7 @@ void seenElsewhere(Capture& c, const Graph& g, Watch& watched, const Known& befo
         meet(c, g, watched, before, *element, inChildren);
     }
   }
+  if (!answering(c)) return;
   const platform::Read focused = platform::copyAttribute(app, "AXFocusedWindow");
   answered(c, focused.error);
   if (const auto* element = std::get_if<platform::Element>(&focused.value.data);

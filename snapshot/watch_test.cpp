@@ -6,7 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/sim/sim.h"
 #include "snapshot/file.h"
+#include "snapshot/program.h"
 #include "snapshot/test_capture.h"
 
 namespace {
@@ -155,6 +157,21 @@ TEST(Watch, AnUnreadableListIsNoChange) {
                          {"--watch", "2"});
   ASSERT_EQ(c.status, 0) << c.err;
   EXPECT_FALSE(json::parse(c.out).contains("rules")) << c.out;
+}
+
+// Hung while watched: once five calls in a row timed out, each poll asks for
+// the window list alone, not for the other places too, each at its timeout.
+TEST(Watch, AHungApplicationIsAskedForItsWindowListAlone) {
+  platform::sim::load(premiere(app, R"([{"on": {"at": 0.5}, "do": [{"hang": 1000000}]}])"));
+  platform::sim::keepReads(true);
+  std::ostringstream out, err;
+  const int status = snapshot::run({"--watch", "20"}, out, err);
+  const std::vector<std::string> reads = platform::sim::reads();
+  platform::sim::keepReads(false);
+  ASSERT_EQ(status, 0) << err.str();
+  ASSERT_GE(reads.size(), 10u);
+  // The polls from the third hung one on, a second each.
+  for (std::size_t i = reads.size() - 10; i < reads.size(); ++i) EXPECT_EQ(reads[i], "AXWindows") << i;
 }
 
 // Past the element bound, the windows that open while watching still give
