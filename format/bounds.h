@@ -8,4 +8,9 @@ namespace format {
 // file stays well inside the loader's nesting.
 constexpr int deepestNode = 200;
 
+// Arrays in one value nested deeper than this are written as an opaque
+// value, which keeps the file within the loader's nesting wherever the
+// element stands.
+constexpr int maxValueNesting = 500;
+
 }  // namespace format

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "format/bounds.h"
 #include "platform/scenario_bound.h"
 #include "snapshot/graph.h"
 
@@ -30,10 +31,7 @@ struct Recording {
   std::int32_t watchedPid = 0;  // the app that events open windows in
 };
 
-// Arrays in one value nested deeper than this are written as an opaque
-// value, which keeps the file within the loader's nesting wherever the
-// element stands.
-constexpr int maxValueNesting = 500;
+using format::maxValueNesting;
 
 // Writes the file of what the graph holds: keys in the order a person reads them (about, trusted,
 // apps, rules), each node's id first, then its attributes as the element
