@@ -172,7 +172,8 @@ void value(Writer& w, int owner, const std::string& attribute, bool hide, const 
         } else if constexpr (std::is_same_v<T, platform::Values>) {
           array(w, owner, attribute, hide, x, level, nesting);
         } else if constexpr (std::is_same_v<T, platform::Opaque>) {
-          w.single("opaque", x.description);
+          // The system's description: a URL's names its path.
+          w.single("opaque", hide ? format::redact(w.redaction, x.description) : x.description);
         } else {
           w.scalar(x);
         }

@@ -191,7 +191,7 @@ TEST(File, RedactedTheUsersTextsWhereverTheyStand) {
   const auto c = snapshot::testing::capture(
       snapshot::testing::premiere(R"({"AXRole": "AXApplication", "AXTitle": "Adobe Premiere Pro 2025",
         "AXWindows": [{"AXSubrole": "AXDialog", "AXTitle": "Secret Project",
-          "AXDocument": "file:///Users/me/Secret%20Project.prproj",
+          "AXDocument": "file:///Users/me/Secret%20Project.prproj", "AXURL": {"opaque": "file:///Users/me/Zeta.prproj"},
           "AXChildren": [
             {"AXRole": "AXStaticText", "AXValue": "Clip Alpha", "AXDescription": "Clip Beta", "AXRoleDescription": "text"},
             {"AXRole": "AXTextField", "AXValue": "Bin Gamma", "AXSubrole": "AXSearchField", "AXHelp": ["Delta 12"]},
@@ -202,7 +202,7 @@ TEST(File, RedactedTheUsersTextsWhereverTheyStand) {
       {"--redact"});
   ASSERT_EQ(c.status, 0) << c.err;
   ASSERT_NO_THROW(snapshot::testing::loaded(c));
-  for (const char* hidden : {"Secret", "Project", "Alpha", "Beta", "Gamma", "Delta", "Users", "Epsilon", "Synchronize"})
+  for (const char* hidden : {"Secret", "Project", "Alpha", "Beta", "Gamma", "Delta", "Users", "Epsilon", "Zeta", "Synchronize"})
     EXPECT_EQ(c.out.find(hidden), std::string::npos) << hidden;
   for (const char* kept : {"\"xxxxxx xxxxxxx\"", "\"xxxx xxxxx\"", "\"xxxxx 00\"", "\"xxxxxxx: xxxxxx xxxxxxx\"",
                            "Adobe Premiere Pro 2025", "\"Synchronixx\"", "\"Clip\"", "\"Window\"", "AXSearchField",

@@ -132,7 +132,16 @@ void value(Writer& w, std::string& o, const Json& v, bool hide, int depth) {
   if (v.is_object()) {
     const auto ref = v.find("ref");
     if (ref != v.end() && ref->is_number_integer()) return define(w, o, ref->get<int>(), depth);
-    // {"none"}, {"opaque"} or {"error"}: written as they are, never redacted.
+    // A value of another kind is described by the system, and a URL's
+    // description is its path: redacted as a text. {"none"} and {"error"}
+    // name nothing of the user's.
+    const auto opaque = v.find("opaque");
+    if (hide && opaque != v.end() && opaque->is_string()) {
+      o += "{\"opaque\": ";
+      text(w, o, opaque->get_ref<const std::string&>(), true);
+      o += '}';
+      return;
+    }
     any(o, v);
   } else if (v.is_array()) {
     o += '[';

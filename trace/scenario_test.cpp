@@ -131,7 +131,7 @@ const char* const redacted = R"({
       "id": "n3",
       "AXTitle": "xxxxx xxxxxxxx xxx 0000 - /xxxxx/xxxxxx/xxxxxxxxx/xxxxxxxx/xxxxxxx/xxxxxxx xxxx.xxxxxx",
       "AXSubrole": "AXStandardWindow",
-      "AXSize": {"opaque": "w=1920 h=1080"}
+      "AXSize": {"opaque": "x=0000 x=0000"}
      }
     ]
    }
