@@ -261,6 +261,39 @@ TEST(Program, OnSigtermDuringTheReportTheTraceIsWholeAndTheRunEndsAsWithoutIt) {
   EXPECT_TRUE(whole.starts_with(part)) << "not the start of the report: " << part.substr(0, 300);
 }
 
+// SIGTERM as the run ends, while a large trace is being written: the run
+// that printed nothing has a trace that says it ended before its report,
+// and one that printed has its report in the trace.
+TEST(Program, OnSigtermWhileTheTraceIsWrittenTheTraceAgreesWithWhatWasPrinted) {
+  const trace::testing::Folder folder;
+  nlohmann::ordered_json controls = nlohmann::ordered_json::array();
+  for (int i = 0; i < 3000; ++i) controls.push_back({{"AXRole", "AXStaticText"}, {"AXValue", std::to_string(i) + std::string(200, 'y')}});
+  const std::string desktop = (folder.path / "desktop.json").string();
+  const std::string actionsPath = (folder.path / "actions.txt").string();
+  const std::string tracePath = (folder.path / "trace.json").string();
+  std::ofstream(desktop) << premiere(controls, {{{"close", "dialog"}}});
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::filesystem::remove(actionsPath);
+    std::filesystem::remove(tracePath);
+    const test::Started child = started(desktop, {{"CLAPPER_ACTIONS", actionsPath}, {"CLAPPER_TRACE", tracePath}});
+    ASSERT_GT(child.pid, 0);
+    // Pressing OK is the run's last action; the trace is written after it.
+    std::string lines;
+    for (int waited = 0; waited < 30'000 && lines.find("press ok\n") == std::string::npos; ++waited) {
+      usleep(200);
+      lines = test::readFile(actionsPath).value_or("");
+    }
+    kill(child.pid, SIGTERM);
+    const std::string printed = test::readAll(child.out);
+    test::finish(child);
+    const nlohmann::json trace = nlohmann::json::parse(test::readFile(tracePath).value_or("null"));
+    ASSERT_TRUE(trace.is_object());
+    const bool ended = trace["about"].get<std::string>().find("before its report") != std::string::npos;
+    EXPECT_EQ(ended, printed.empty()) << trace["about"];
+    EXPECT_EQ(trace["expect"].contains("report"), !printed.empty());
+  }
+}
+
 // SIGTERM in the middle of the run, while it waits for Premiere to finish
 // (a window of 150 texts above a progress bar, read at every poll, so that
 // the wait takes seconds): the trace of the run so far is written, nothing

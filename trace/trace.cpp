@@ -119,13 +119,16 @@ void begin(Session& session) {
 
 void end(Session& session, const std::string& report) {
   platform::record::listen(nullptr);
-  write(session, report, 0);
-  // Every element and application it holds goes back now, not at exit.
-  session.tape = Tape{};
+  if (caught == 0) write(session, report, 0);
   // From here on a signal ends the run as without the trace: the report is
   // the last thing done, and one that comes before it ends the run without.
   process::catchEndSignals(SIG_DFL);
-  if (caught != 0) endBy(caught);
+  // One that came while the trace was written: the file says, as the run
+  // does, that there is no report.
+  if (caught != 0) {
+    write(session, std::nullopt, caught);
+    endBy(caught);
+  }
 }
 
 }  // namespace trace
