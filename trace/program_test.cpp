@@ -261,6 +261,15 @@ TEST(Program, OnSigtermDuringTheReportTheTraceIsWholeAndTheRunEndsAsWithoutIt) {
   EXPECT_TRUE(whole.starts_with(part)) << "not the start of the report: " << part.substr(0, 300);
 }
 
+// Until the actions file shows the press of OK, for at most 30 s.
+void awaitPressOfOk(const std::string& actionsPath) {
+  std::string lines;
+  for (int waited = 0; waited < 150'000 && lines.find("press ok\n") == std::string::npos; ++waited) {
+    usleep(200);
+    lines = test::readFile(actionsPath).value_or("");
+  }
+}
+
 // SIGTERM as the run ends, while a large trace is being written: the run
 // that printed nothing has a trace that says it ended before its report,
 // and one that printed has its report in the trace.
@@ -278,11 +287,7 @@ TEST(Program, OnSigtermWhileTheTraceIsWrittenTheTraceAgreesWithWhatWasPrinted) {
     const test::Started child = started(desktop, {{"CLAPPER_ACTIONS", actionsPath}, {"CLAPPER_TRACE", tracePath}});
     ASSERT_GT(child.pid, 0);
     // Pressing OK is the run's last action; the trace is written after it.
-    std::string lines;
-    for (int waited = 0; waited < 30'000 && lines.find("press ok\n") == std::string::npos; ++waited) {
-      usleep(200);
-      lines = test::readFile(actionsPath).value_or("");
-    }
+    awaitPressOfOk(actionsPath);
     kill(child.pid, SIGTERM);
     const std::string printed = test::readAll(child.out);
     test::finish(child);
@@ -315,11 +320,7 @@ TEST(Program, OnSigtermMidRunTheTraceSoFarIsWrittenAndReplaysItsActions) {
   const test::Started child = started(desktop, {{"CLAPPER_ACTIONS", actionsPath}, {"CLAPPER_TRACE", tracePath}});
   ASSERT_GT(child.pid, 0);
   // The OK button's press is the last action before the wait.
-  std::string lines;
-  for (int waited = 0; waited < 30'000 && lines.find("press ok\n") == std::string::npos; ++waited) {
-    usleep(1000);
-    lines = test::readFile(actionsPath).value_or("");
-  }
+  awaitPressOfOk(actionsPath);
   kill(child.pid, SIGTERM);
   const std::string report = test::readAll(child.out);
   const int status = test::finish(child).status;
